@@ -1,0 +1,339 @@
+// The graphics operations over the one in-memory screen.
+#include "graphics.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "backend.hpp"
+#include "fonts.hpp"
+#include "screen.hpp"
+
+Screen screen{};
+
+const std::uint8_t default_registers[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                            56, 57, 58, 59, 60, 61, 62, 63};
+
+namespace {
+
+// The state a BGI program sets and later operations use.
+int result_code = grOk;
+bool mode_on = false;
+std::string failure_reason;
+int draw_colour = 15;
+int text_font = 0;
+int text_size = 1;
+int fill_pattern = SOLID_FILL;
+int fill_colour = 15;
+
+// Sets one pixel; the caller clips.
+inline void plot(int x, int y, int colour) { screen.pixels[y][x] = static_cast<std::uint8_t>(colour); }
+
+inline bool on_screen(int x, int y) {
+    return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
+}
+
+// Fills the rectangle [x0, x1] x [y0, y1], clipped to the screen.
+void fill_rect(int x0, int y0, int x1, int y1, int colour) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, screen_width - 1);
+    y1 = std::min(y1, screen_height - 1);
+    if (x0 > x1 || y0 > y1) return;
+    for (int y = y0; y <= y1; ++y) std::memset(&screen.pixels[y][x0], colour, static_cast<std::size_t>(x1 - x0 + 1));
+}
+
+// A one-pixel line from (x0, y0) to (x1, y1), both ends included, clipped.
+void line(int x0, int y0, int x1, int y1, int colour) {
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        if (on_screen(x0, y0)) plot(x0, y0, colour);
+        if (x0 == x1 && y0 == y1) return;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
+    }
+}
+
+// Font 2's strokes, parsed once from their readable form into segments.
+struct Segment {
+    std::int8_t x0, y0, x1, y1;
+};
+struct ParsedGlyph {
+    int first = 0;  // index of the glyph's first segment
+    int count = 0;
+};
+struct ParsedStrokedFont {
+    ParsedGlyph glyphs[font_glyph_count];
+    Segment segments[4096];
+    int used = 0;
+};
+
+const ParsedStrokedFont& stroked_font() {
+    static const ParsedStrokedFont parsed = [] {
+        ParsedStrokedFont font{};
+        for (int g = 0; g < font_glyph_count; ++g) {
+            font.glyphs[g].first = font.used;
+            const char* p = stroked_glyphs[g].path;
+            bool have_prev = false;
+            int px = 0, py = 0;
+            while (p && *p) {
+                if (*p == ';') { have_prev = false; ++p; continue; }
+                if (*p == ' ') { ++p; continue; }
+                char* end = nullptr;
+                const long x = std::strtol(p, &end, 10);
+                if (end == p || *end != ',') break;  // malformed data: stop this glyph
+                p = end + 1;
+                const long y = std::strtol(p, &end, 10);
+                if (end == p) break;
+                p = end;
+                if (have_prev && font.used < static_cast<int>(std::size(font.segments))) {
+                    font.segments[font.used++] = {static_cast<std::int8_t>(px), static_cast<std::int8_t>(py),
+                                                  static_cast<std::int8_t>(x), static_cast<std::int8_t>(y)};
+                } else if (!have_prev && (*p == ';' || *p == '\0') &&
+                           font.used < static_cast<int>(std::size(font.segments))) {
+                    // A lone point is a dot.
+                    font.segments[font.used++] = {static_cast<std::int8_t>(x), static_cast<std::int8_t>(y),
+                                                  static_cast<std::int8_t>(x), static_cast<std::int8_t>(y)};
+                }
+                px = static_cast<int>(x);
+                py = static_cast<int>(y);
+                have_prev = true;
+            }
+            font.glyphs[g].count = font.used - font.glyphs[g].first;
+        }
+        return font;
+    }();
+    return parsed;
+}
+
+// Design units to pixels at the size in force, rounded to nearest.
+inline int scale_units(int units) {
+    const int scaled = units * text_size;
+    return scaled >= 0 ? (scaled + stroked_units_per_size / 2) / stroked_units_per_size
+                       : -((-scaled + stroked_units_per_size / 2) / stroked_units_per_size);
+}
+
+inline bool printable(unsigned char c) { return c >= font_first_code && c <= font_last_code; }
+
+void draw_bitmap_text(int x, int y, const char* text) {
+    const int n = text_size;
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
+        if (!printable(*s)) continue;
+        for (int gy = 0; gy < 8; ++gy)
+            for (int gx = 0; gx < 8; ++gx)
+                if (font8x8_bit(*s, gx, gy)) fill_rect(x + gx * n, y + gy * n, x + gx * n + n - 1, y + gy * n + n - 1, draw_colour);
+        x += 8 * n;
+    }
+}
+
+void draw_stroked_text(int x, int y, const char* text) {
+    const ParsedStrokedFont& font = stroked_font();
+    int pen = 0;  // design units from x
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
+        if (!printable(*s)) continue;
+        const int g = *s - font_first_code;
+        const ParsedGlyph& glyph = font.glyphs[g];
+        for (int i = 0; i < glyph.count; ++i) {
+            const Segment& seg = font.segments[glyph.first + i];
+            line(x + scale_units(pen + seg.x0), y + scale_units(seg.y0), x + scale_units(pen + seg.x1),
+                 y + scale_units(seg.y1), draw_colour);
+        }
+        pen += stroked_glyphs[g].advance;
+    }
+}
+
+// Spreads the eight bits of a plane byte into eight pixel bytes, the most
+// significant bit into the first (leftmost) byte: spread[b] has bit 0 of
+// byte i set when bit 7 - i of b is set.
+struct PlaneSpread {
+    std::uint64_t bits[256];
+    constexpr PlaneSpread() : bits{} {
+        for (int b = 0; b < 256; ++b) {
+            std::uint64_t v = 0;
+            for (int i = 0; i < 8; ++i)
+                if (b & (0x80 >> i)) v |= std::uint64_t{1} << (8 * i);
+            bits[b] = v;
+        }
+    }
+};
+constexpr PlaneSpread plane_spread{};
+
+}  // namespace
+
+
+void initgraph(std::int16_t* driver, std::int16_t* mode, const char*) {
+    const Backend* backend = active_backend();
+    std::string why;
+    if (!backend || !backend->open(why)) {
+        failure_reason = backend ? why : "no backend";
+        result_code = grNotDetected;
+        if (driver) *driver = grNotDetected;
+        return;
+    }
+    mode_on = true;
+    failure_reason.clear();
+    std::memset(screen.pixels, 0, sizeof screen.pixels);
+    std::memcpy(screen.registers, default_registers, sizeof screen.registers);
+    draw_colour = 15;
+    text_font = 0;
+    text_size = 1;
+    fill_pattern = SOLID_FILL;
+    fill_colour = 15;
+    screen_touched();
+    result_code = grOk;
+    if (driver) *driver = 9;  // VGA
+    if (mode) *mode = 2;      // 640 x 480, 16 colours
+}
+
+int graphresult() {
+    const int code = result_code;
+    result_code = grOk;
+    return code;
+}
+
+const char* graph_failure_reason() { return failure_reason.c_str(); }
+
+void closegraph() {
+    if (!mode_on) return;
+    mode_on = false;
+    if (const Backend* backend = active_backend()) backend->close();
+}
+
+bool graphics_on() { return mode_on; }
+
+void clearviewport() {
+    std::memset(screen.pixels, 0, sizeof screen.pixels);
+    screen_touched();
+}
+
+void setcolor(int colour) { draw_colour = colour & 15; }
+int getcolor() { return draw_colour; }
+
+void settextstyle(int font, int, int size) {
+    if (font != 0 && font != 2) {
+        result_code = grFontNotFound;
+        text_font = 0;
+        text_size = 1;
+        return;
+    }
+    text_font = font;
+    text_size = std::clamp(size, 1, 10);
+}
+
+void outtextxy(int x, int y, const char* text) {
+    if (!text) return;
+    if (const Backend* backend = active_backend(); backend && backend->on_text)
+        backend->on_text(x, y, draw_colour, text_font, text_size, text);
+    if (text_font == 0)
+        draw_bitmap_text(x, y, text);
+    else
+        draw_stroked_text(x, y, text);
+    screen_touched();
+}
+
+int textheight(const char*) {
+    if (text_font == 0) return 8 * text_size;
+    return scale_units(stroked_cap_height);
+}
+
+int textwidth(const char* text) {
+    if (!text) return 0;
+    int units = 0;
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
+        if (!printable(*s)) continue;
+        units += text_font == 0 ? 8 : stroked_glyphs[*s - font_first_code].advance;
+    }
+    return text_font == 0 ? units * text_size : scale_units(units);
+}
+
+void setfillstyle(int pattern, int colour) {
+    if (pattern != EMPTY_FILL && pattern != SOLID_FILL) {
+        result_code = grError;
+        return;
+    }
+    fill_pattern = pattern;
+    fill_colour = colour & 15;
+}
+
+void bar(int left, int top, int right, int bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    fill_rect(left, top, right, bottom, fill_pattern == EMPTY_FILL ? 0 : fill_colour);
+    screen_touched();
+}
+
+unsigned imagesize(int left, int top, int right, int bottom) {
+    const long long width = std::llabs(static_cast<long long>(right) - left) + 1;
+    const long long height = std::llabs(static_cast<long long>(bottom) - top) + 1;
+    const long long size = 6 + 4 * ((width + 7) / 8) * height;
+    if (size > 65535) {
+        result_code = grError;
+        return 65535;
+    }
+    return static_cast<unsigned>(size);
+}
+
+void putimage(int x, int y, const void* block, int op) {
+    if (!block) return;
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    const int width = (bytes[0] | bytes[1] << 8) + 1;
+    const int height = (bytes[2] | bytes[3] << 8) + 1;
+    if (x < 0 || y < 0 || x + width > screen_width || y >= screen_height) return;
+    const int stride = (width + 7) / 8;   // bytes of one plane of one row
+    const int rows = std::min(height, screen_height - y);
+    const std::uint8_t* row = bytes + 4;
+    for (int r = 0; r < rows; ++r, row += 4 * stride) {
+        std::uint8_t* out = &screen.pixels[y + r][x];
+        for (int c = 0; c < stride; ++c) {
+            const std::uint64_t eight = plane_spread.bits[row[c]] | plane_spread.bits[row[stride + c]] << 1 |
+                                        plane_spread.bits[row[2 * stride + c]] << 2 |
+                                        plane_spread.bits[row[3 * stride + c]] << 3;
+            const int count = std::min(8, width - 8 * c);
+            std::uint8_t px[8];
+            std::memcpy(px, &eight, 8);  // little-endian: byte 0 is the leftmost pixel
+            std::uint8_t* dst = out + 8 * c;
+            switch (op) {
+                case XOR_PUT: for (int i = 0; i < count; ++i) dst[i] ^= px[i]; break;
+                case OR_PUT: for (int i = 0; i < count; ++i) dst[i] |= px[i]; break;
+                case AND_PUT: for (int i = 0; i < count; ++i) dst[i] &= px[i]; break;
+                case NOT_PUT: for (int i = 0; i < count; ++i) dst[i] = px[i] ^ 15; break;
+                default: std::memcpy(dst, px, static_cast<std::size_t>(count)); break;
+            }
+        }
+    }
+    screen_touched();
+}
+
+void setallpalette(const PaletteRecord* palette) {
+    if (!palette) return;
+    const int count = std::min<int>(palette->size, 16);
+    for (int i = 0; i < count; ++i)
+        if (palette->colors[i] >= 0) screen.registers[i] = static_cast<std::uint8_t>(palette->colors[i]);
+    screen_touched();
+}
+
+unsigned getpixel(int x, int y) { return on_screen(x, y) ? screen.pixels[y][x] : 0; }
+
+void putpixel(int x, int y, int colour) {
+    if (!on_screen(x, y)) return;
+    plot(x, y, colour & 15);
+    screen_touched();
+}
+
+std::uint32_t ega_rgb(unsigned v) {
+    auto channel = [](unsigned high, unsigned low) { return 0x55u * (2 * high + low); };
+    const unsigned r = channel((v >> 2) & 1, (v >> 5) & 1);
+    const unsigned g = channel((v >> 1) & 1, (v >> 4) & 1);
+    const unsigned b = channel(v & 1, (v >> 3) & 1);
+    return r << 16 | g << 8 | b;
+}
+
+void screen_to_rgb(std::uint32_t* out) {
+    std::uint32_t lookup[16];
+    for (int i = 0; i < 16; ++i) lookup[i] = ega_rgb(screen.registers[i]);
+    const std::uint8_t* in = &screen.pixels[0][0];
+    for (int i = 0; i < screen_width * screen_height; ++i) out[i] = lookup[in[i] & 15];
+}

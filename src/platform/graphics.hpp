@@ -1,0 +1,83 @@
+// The graphics layer: the BGI-style drawing operations the game uses, over
+// one in-memory 640 x 480 screen of colour indices (see screen.hpp).
+// Drawing never talks to a display; a backend shows the screen when the
+// game waits. initgraph and closegraph switch graphics mode on and off
+// through the active backend.
+#pragma once
+
+#include <cstdint>
+
+// Result codes of graphresult(), as the BGI numbers them.
+constexpr int grOk = 0;
+constexpr int grNoInitGraph = -1;
+constexpr int grNotDetected = -2;
+constexpr int grFontNotFound = -8;
+constexpr int grError = -11;
+
+// The palette record that setallpalette installs: entries 0 .. size-1 are
+// register values (EGA colours, low six bits); a negative entry keeps its
+// register. A size above 16 counts as 16.
+struct PaletteRecord {
+    std::uint8_t size;
+    std::int8_t colors[16];
+};
+
+// Fill patterns accepted by setfillstyle.
+constexpr int EMPTY_FILL = 0;  // the background colour, 0
+constexpr int SOLID_FILL = 1;  // the fill colour
+
+// putimage operations.
+constexpr int COPY_PUT = 0;
+constexpr int XOR_PUT = 1;
+constexpr int OR_PUT = 2;
+constexpr int AND_PUT = 3;
+constexpr int NOT_PUT = 4;
+
+// Enters graphics mode through the active backend; sets *driver and *mode
+// (9 = VGA, 2 = 640 x 480 x 16) or, if no display can be had, *driver to
+// grNotDetected and the result code to match. path is ignored: nothing is
+// loaded from files.
+void initgraph(std::int16_t* driver, std::int16_t* mode, const char* path);
+// Result code of the last operation that reported one, then reset to grOk.
+int graphresult();
+// The reason the backend gave when graphics mode could not be entered.
+const char* graph_failure_reason();
+// Leaves graphics mode; drawing afterwards changes nothing on a display.
+void closegraph();
+// True between a successful initgraph and closegraph.
+bool graphics_on();
+
+// Whole screen colour 0; fill and text settings kept.
+void clearviewport();
+// Colour of later text.
+void setcolor(int colour);
+int getcolor();
+// Font 0 (8 x 8 bitmap, size n = 8n x 8n cells) or font 2 (small stroked);
+// any other font falls back to font 0 size 1 with grFontNotFound. Size is
+// clamped to 1..10. Only horizontal text (direction 0) is drawn.
+void settextstyle(int font, int direction, int size);
+// Draws text with its top-left corner at (x, y): only the letters' pixels
+// change, clipped at the screen's edges.
+void outtextxy(int x, int y, const char* text);
+// Line height of the font and size in force; the text itself is not looked at.
+int textheight(const char* text);
+// Width in pixels of text in the font and size in force.
+int textwidth(const char* text);
+// Pattern and colour of bar.
+void setfillstyle(int pattern, int colour);
+// Filled rectangle, both corners included, no outline, clipped to the screen.
+void bar(int left, int top, int right, int bottom);
+// Length of an image block of the rectangle, or 65535 with grError when
+// the block would take 65536 bytes or more.
+unsigned imagesize(int left, int top, int right, int bottom);
+// Draws an image block with its top-left corner at (x, y). A block that
+// would reach past column 639 (or starts left of or above the screen) is
+// not drawn at all; rows past 479 are left out. The caller guarantees the
+// block holds all the rows its two words announce.
+void putimage(int x, int y, const void* block, int op);
+// Installs a palette record into the registers.
+void setallpalette(const PaletteRecord* palette);
+// Colour index at (x, y), or 0 off the screen.
+unsigned getpixel(int x, int y);
+// Sets one pixel, clipped.
+void putpixel(int x, int y, int colour);

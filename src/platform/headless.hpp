@@ -1,0 +1,24 @@
+// The headless backend: the screen stays in memory, keys come from a
+// string, pauses run on a virtual clock. Used by zelmor-replay and tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct HeadlessOptions {
+    std::string keys;       // key codes, one byte each, in the order read
+    std::string shots_dir;  // where to write a PNG at every wait; empty: none
+    bool trace = false;     // log every text drawn
+    int fail_alloc = 0;     // the Nth block allocation fails; 0: none
+};
+
+// Makes the headless backend the active one. The wait log and the trace go
+// to standard error; when the keys run out while the game waits for one,
+// the program ends with status 3.
+void use_headless_backend(const HeadlessOptions& options);
+
+// Milliseconds on the virtual clock: the sum of the pauses so far.
+std::uint64_t headless_clock_ms();
+
+// Status when the keys ran out.
+constexpr int replay_keys_ran_out = 3;

@@ -1,0 +1,161 @@
+// Indexed PNG reading and writing with libpng's core API.
+#include "png_image.hpp"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "screen.hpp"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void on_png_error(png_structp png, png_const_charp message) {
+    auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+    if (error) *error = message;
+    png_longjmp(png, 1);
+}
+void on_png_warning(png_structp, png_const_charp) {}
+
+// The libpng calls of a write, apart so that setjmp sees only plain locals.
+bool write_png_file(std::FILE* file, const IndexedImage& image, png_color* colours, png_bytep* rows,
+                    std::string* error) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        *error = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, static_cast<int>(image.palette.size()));
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// The libpng calls of a read, apart so that setjmp sees only plain locals.
+bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        *error = "out of memory";
+        return false;
+    }
+    png_bytep* rows = nullptr;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::free(rows);
+        if (error->empty()) *error = "damaged PNG file";
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    png_set_user_limits(png, 16384, 16384);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *error = "not an indexed (palette) PNG";
+        return false;
+    }
+    png_set_packing(png);  // 1, 2 and 4-bit indices become one byte each
+    png_read_update_info(png, info);
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
+    image->palette.clear();
+    for (int i = 0; i < count; ++i)
+        image->palette.push_back(static_cast<std::uint32_t>(colours[i].red) << 16 |
+                                 static_cast<std::uint32_t>(colours[i].green) << 8 | colours[i].blue);
+    image->pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * (height ? height : 1)));
+    if (!rows) png_error(png, "out of memory");
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image->pixels.data() + static_cast<std::size_t>(y) * width;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::free(rows);
+    return true;
+}
+
+}  // namespace
+
+bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error) {
+    if (image.width <= 0 || image.height <= 0 || image.palette.empty() || image.palette.size() > 256 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        error = "not a valid indexed image";
+        return false;
+    }
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<png_color> colours(image.palette.size());
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i].red = static_cast<png_byte>(image.palette[i] >> 16);
+        colours[i].green = static_cast<png_byte>(image.palette[i] >> 8);
+        colours[i].blue = static_cast<png_byte>(image.palette[i]);
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y)
+        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
+            image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
+    if (!write_png_file(file.get(), image, colours.data(), rows.data(), &error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    if (std::fflush(file.get()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool read_indexed_png(const std::string& path, IndexedImage& image, std::string& error) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    unsigned char signature[8];
+    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        error = path + " is not a PNG file";
+        return false;
+    }
+    if (!read_png_file(file.get(), &image, &error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+IndexedImage screen_image() {
+    IndexedImage image;
+    image.width = screen_width;
+    image.height = screen_height;
+    image.pixels.assign(&screen.pixels[0][0], &screen.pixels[0][0] + screen_width * screen_height);
+    for (int i = 0; i < 16; ++i) image.palette.push_back(ega_rgb(screen.registers[i]));
+    return image;
+}

@@ -1,0 +1,24 @@
+// Indexed PNG files of colour-index images, through libpng. Used by the
+// headless backend's shots, the tests' golden images and the tools.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;   // width * height palette indices, row by row
+    std::vector<std::uint32_t> palette; // 0xRRGGBB per index (at most 256)
+};
+
+// Writes image as an 8-bit indexed PNG; false with a reason in error.
+bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
+
+// Reads an indexed PNG (bit depth 1 to 8) into image; false with a reason
+// in error for any other kind of PNG or a damaged file.
+bool read_indexed_png(const std::string& path, IndexedImage& image, std::string& error);
+
+// The whole screen as an image with its palette registers' colours.
+IndexedImage screen_image();

@@ -1,0 +1,87 @@
+// zelmor-replay: the game on the headless backend, keys from the command
+// line, pauses on a virtual clock. Tests and screenshots use it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "flow/sequence.hpp"
+#include "keys_text.hpp"
+#include "platform/headless.hpp"
+
+namespace {
+
+constexpr int status_usage = 64;
+
+const char* const usage =
+    "usage: zelmor-replay [--shots DIR] [--trace] [--fail-alloc N] KEYS\n"
+    "Runs the game without a window, reading its keys from KEYS in order.\n"
+    "  KEYS            characters, with \\e ESC, \\r Enter, \\n, \\t, \\b, \\0, \\\\, \\xNN\n"
+    "  --shots DIR     write a PNG of the screen at every wait and at the end\n"
+    "                  of graphics mode into DIR (made if missing)\n"
+    "  --trace         log every text drawn: ms, x, y, colour, font, size, text\n"
+    "  --fail-alloc N  the Nth picture block allocation fails\n"
+    "Writes one line per wait to standard error (\"<ms>\\t<what waited>\") and\n"
+    "ends with the game's exit status; 3 when the keys run out, 64 on its own errors.\n";
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "zelmor-replay: %s\n", message.c_str());
+    std::exit(status_usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HeadlessOptions options;
+    const char* keys = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "--shots" || arg == "--fail-alloc") {
+            if (i + 1 >= argc) fail(arg + " needs a value\n" + usage);
+            const std::string value = argv[++i];
+            if (arg == "--shots") {
+                options.shots_dir = value;
+            } else {
+                char* end = nullptr;
+                errno = 0;
+                const long n = std::strtol(value.c_str(), &end, 10);
+                if (value.empty() || *end || errno || n < 1 || n > 1000000)
+                    fail("--fail-alloc needs a whole number from 1 up, not '" + value + "'");
+                options.fail_alloc = static_cast<int>(n);
+            }
+        } else if (arg == "--") {
+            if (i + 1 < argc) keys = argv[++i];
+            if (i + 1 < argc) fail("only one KEYS argument is taken\n" + std::string(usage));
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            fail("unknown option " + arg + "\n" + usage);
+        } else if (keys) {
+            fail("only one KEYS argument is taken\n" + std::string(usage));
+        } else {
+            keys = argv[i];
+        }
+    }
+    if (!keys) fail("no KEYS given\n" + std::string(usage));
+    std::string error;
+    const auto codes = decode_keys(keys, error);
+    if (!codes) fail(error);
+    options.keys = *codes;
+    if (!options.shots_dir.empty()) {
+        if (mkdir(options.shots_dir.c_str(), 0777) != 0 && errno != EEXIST)
+            fail("cannot make " + options.shots_dir + ": " + std::strerror(errno));
+        struct stat info{};
+        if (stat(options.shots_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            access(options.shots_dir.c_str(), W_OK) != 0)
+            fail("cannot write into " + options.shots_dir);
+    }
+    use_headless_backend(options);
+    return run_game();
+}
