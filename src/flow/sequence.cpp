@@ -5,8 +5,11 @@
 #include <cstdio>
 
 #include "flow/opening.hpp"
+#include "picture/loader.hpp"
 #include "platform/graphics.hpp"
 #include "platform/platform.hpp"
+#include "quiz/question.hpp"
+#include "quiz/score.hpp"
 
 namespace {
 
@@ -26,6 +29,12 @@ int run_game() {
     title_screen();
     instructions_screen();
     clearviewport();
+    pic_y = 0;
+    pic_name = "zelpic.bgi";
+    showit();
+    for (qnum = 0; qnum <= 20; ++qnum) ask_question();
+    score_screen();
+    play_again();
     clearviewport();
     closegraph();
     return 0;

@@ -1,0 +1,50 @@
+// The score screen and the replay offer.
+#include "score.hpp"
+
+#include "flow/prompt.hpp"
+#include "flow/write_line.hpp"
+#include "picture/loader.hpp"
+#include "platform/graphics.hpp"
+#include "platform/platform.hpp"
+#include "quiz/question.hpp"
+
+namespace {
+bool is_reply_key(std::int16_t key) { return key == 'y' || key == 'n' || key == 'Y' || key == 'N'; }
+}  // namespace
+
+void score_screen() {
+    clearviewport();
+    setcolor(15);
+    settextstyle(0, 0, 2);
+    text_x = 80;
+    text_y = 200;
+    write_line(&text_x, &text_y, "No correct = %d Tries = %d ", num_correct, num_tries);
+    if (num_tries != 0) {
+        // Truncated, never rounded: 13 of 21 shows 61.
+        const std::int16_t percent = static_cast<std::int16_t>(100 * num_correct / num_tries);
+        text_x = 170;
+        text_y = 240;
+        write_line(&text_x, &text_y, "Percent = %d", percent);
+    }
+    press_any_key();
+}
+
+void play_again() {
+    clearviewport();
+    settextstyle(0, 0, 2);
+    setcolor(15);
+    text_x = 30;
+    text_y = 200;
+    write_line(&text_x, &text_y, "%s", "Do you want to play again? (Y or N)");
+    // Every key but y, n, Y and N is dropped, ESC's included.
+    while (!is_reply_key(last_key)) last_key = static_cast<std::int16_t>(read_key());
+    if (last_key != 'y' && last_key != 'Y') return;
+    clearviewport();
+    num_correct = 0;
+    num_tries = 0;
+    pic_y = 0;
+    pic_name = "zelpic.bgi";
+    showit();
+    for (qnum = 0; qnum <= 20; ++qnum) ask_question();
+    score_screen();
+}

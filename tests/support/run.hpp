@@ -1,0 +1,28 @@
+// Running a program of the project as a test would from the shell.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status = -1;      // exit status, or 128 + signal when killed by one
+    std::string out;      // standard output
+    std::string err;      // standard error
+};
+
+// Runs argv[0] with the arguments, in folder cwd (empty: the current one),
+// with no standard input, and waits for it; gives up after timeout_s seconds.
+RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd = "", int timeout_s = 60);
+
+// zelmor-replay with the given arguments, in folder cwd.
+RunResult run_replay(const std::vector<std::string>& args, const std::string& cwd = "");
+
+// A new empty folder under the system's temporary folder.
+std::string make_temp_dir(const std::string& name);
+
+// Lines of text that start with prefix (after the "<ms>\t" of a log line
+// when skip_time is true).
+std::vector<std::string> lines_with(const std::string& text, const std::string& prefix, bool skip_time = true);
+
+// The whole content of a file, or empty when it cannot be read.
+std::string read_file(const std::string& path);
