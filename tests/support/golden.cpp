@@ -23,7 +23,7 @@ void expect_golden(const std::string& name, const IndexedImage& image) {
     }
     IndexedImage expected;
     ASSERT_TRUE(read_indexed_png(expected_path, expected, error))
-        << error << "\nRecord it with: ZELMOR_RECORD_GOLDEN=1 ctest --test-dir build -R golden";
+        << error << "\nRecord it with: ZELMOR_RECORD_GOLDEN=1 ctest --test-dir build -R Golden";
     ASSERT_EQ(expected.width, image.width);
     ASSERT_EQ(expected.height, image.height);
     IndexedImage diff = image;
@@ -43,5 +43,5 @@ void expect_golden(const std::string& name, const IndexedImage& image) {
     write_indexed_png(dir + "/" + name + ".diff.png", diff, error);
     ADD_FAILURE() << name << ": " << differing << " pixels differ from " << expected_path << "\nactual and diff: "
                   << dir << "/" << name << ".{actual,diff}.png\n"
-                  << "If the change is intended, record again: ZELMOR_RECORD_GOLDEN=1 ctest --test-dir build -R golden";
+                  << "If the change is intended, record again: ZELMOR_RECORD_GOLDEN=1 ctest --test-dir build -R Golden";
 }

@@ -1,0 +1,95 @@
+// The text line writer: its advance, its bound, and what it draws.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/write_line.hpp"
+#include "platform/backend.hpp"
+#include "platform/graphics.hpp"
+#include "platform/screen.hpp"
+
+namespace {
+
+// A backend that only remembers the texts drawn.
+std::vector<std::string> drawn;
+bool open_ok(std::string&) { return true; }
+void nothing() {}
+int no_key() { return 27; }
+void no_pause(int) {}
+void* no_memory(std::size_t) { return nullptr; }
+void no_release(void*) {}
+void remember(int, int, int, int, int, const char* text) { drawn.emplace_back(text); }
+const Backend recording{open_ok, nothing, no_key, no_pause, no_memory, no_release, remember, nullptr};
+
+class WriteLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_backend(&recording);
+        std::int16_t driver = 0, mode = 0;
+        initgraph(&driver, &mode, "");
+        drawn.clear();
+    }
+};
+
+struct Style {
+    int font, size;
+};
+
+TEST_F(WriteLine, AdvancesByTheStyleNotTheText) {
+    const Style styles[] = {{0, 1}, {0, 2}, {0, 6}, {2, 6}, {2, 7}, {2, 8}};
+    const char* texts[] = {"HELLO", "gypsy", "12345", "", "..."};
+    for (const Style& style : styles) {
+        settextstyle(style.font, 0, style.size);
+        const int expected = textheight("H") + 2;
+        for (const char* text : texts) {
+            std::int16_t x = 10, y = 100;
+            write_line(&x, &y, "%s", text);
+            EXPECT_EQ(y, 100 + expected) << "font " << style.font << " size " << style.size << " text '" << text << "'";
+            EXPECT_EQ(x, 10);
+        }
+    }
+    // Font 0 at size 2 is 16 pixels high: the advance is 18.
+    settextstyle(0, 0, 2);
+    std::int16_t x = 0, y = 0;
+    write_line(&x, &y, "%s", "x");
+    EXPECT_EQ(y, 18);
+}
+
+TEST_F(WriteLine, EmptyLineDrawsNothingButAdvances) {
+    clearviewport();
+    settextstyle(2, 0, 6);
+    setcolor(15);
+    std::int16_t x = 0, y = 390;
+    EXPECT_EQ(write_line(&x, &y, "%s", ""), 0);
+    EXPECT_GT(y, 390);
+    for (int row = 0; row < screen_height; ++row)
+        for (int col = 0; col < screen_width; ++col) ASSERT_EQ(screen.pixels[row][col], 0);
+}
+
+TEST_F(WriteLine, FormatsItsArguments) {
+    std::int16_t x = 0, y = 0;
+    EXPECT_EQ(write_line(&x, &y, "No correct = %d Tries = %d ", 13, 21), 27);
+    EXPECT_EQ(write_line(&x, &y, "Answer is %c", 'b'), 11);
+    EXPECT_EQ(write_line(&x, &y, "%s", "100% sure"), 9);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0], "No correct = 13 Tries = 21 ");
+    EXPECT_EQ(drawn[1], "Answer is b");
+    EXPECT_EQ(drawn[2], "100% sure");
+}
+
+TEST_F(WriteLine, LongLinesAreCutAt139Characters) {
+    const struct {
+        std::size_t length, drawn_length;
+    } cases[] = {{138, 138}, {139, 139}, {140, 139}, {500, 139}};
+    for (const auto& c : cases) {
+        drawn.clear();
+        const std::string text(c.length, 'W');
+        std::int16_t x = 0, y = 0;
+        EXPECT_EQ(write_line(&x, &y, "%s", text.c_str()), static_cast<std::int16_t>(c.drawn_length)) << c.length;
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0], std::string(c.drawn_length, 'W')) << c.length;
+    }
+}
+
+}  // namespace

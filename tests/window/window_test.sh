@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Plays the real game in a real X server (Xvfb) with real key presses
+# (xdotool) and checks that the window shows, pixel for pixel, what the
+# headless runner draws for the same keys, and that the exit status is right.
+#
+# usage: window_test.sh ZELMOR ZELMOR_REPLAY PICTURE
+set -u
+zelmor=$1 replay=$2 picture=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-window-XXXXXX")
+xvfb_pid="" game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+for tool in Xvfb xdotool import compare; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+mkdir "$work/game" "$work/shots"
+cp "$picture" "$work/game/zelpic.bgi"
+
+# Start a server on a free display; -displayfd tells which it took.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# What the screen must show at each step, from the headless runner: F1 is
+# 0 then 59, so it closes the title and the instructions at once.
+(cd "$work/game" && "$replay" --shots "$work/shots" '\0;Ab\e\e' 2>"$work/replay.log")
+[ $? -eq 1 ] || fail "zelmor-replay did not end with status 1: $(cat "$work/replay.log")"
+
+(cd "$work/game" && exec "$zelmor") >"$work/game.out" 2>"$work/game.err" &
+game_pid=$!
+window=$(timeout 10 xdotool search --sync --name '^Zelmor Map$' | head -n1)
+[ -n "$window" ] || fail "no window appeared: $(cat "$work/game.err")"
+xdotool mousemove --window "$window" 20 20
+
+# Waits until the window shows the expected shot exactly, or fails.
+expect_screen() {
+  local expected=$1 what=$2 differing=""
+  for _ in $(seq 60); do
+    import -window "$window" "$work/window.png" 2>/dev/null &&
+      differing=$(compare -metric AE "$work/window.png" "$expected" null: 2>&1) &&
+      [ "$differing" = 0 ] && { echo "ok: $what"; return 0; }
+    sleep 0.1
+  done
+  cp "$work/window.png" "${ZELMOR_WINDOW_FAILURE:-/dev/null}" 2>/dev/null
+  fail "$what: the window differs from $(basename "$expected") (${differing:-no screenshot} pixels)"
+}
+
+key() { xdotool key --window "$window" --clearmodifiers "$1"; }
+
+expect_screen "$work/shots/0001-key.png" "title screen"
+key F1
+expect_screen "$work/shots/0003-key.png" "F1 closed both opening screens; question 1 under the map"
+key shift+a
+sleep 0.3
+expect_screen "$work/shots/0004-key.png" "Shift+a was ignored at question 1"
+key b
+expect_screen "$work/shots/0005-pause.png" "CORRECT shown"
+expect_screen "$work/shots/0006-key.png" "question 2 after the feedback"
+key Escape
+expect_screen "$work/shots/0007-key.png" "score screen after ESC"
+key Escape
+for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$game_pid"
+status=$?
+game_pid=""
+[ "$status" -eq 1 ] || fail "the game ended with status $status, not 1: $(cat "$work/game.err")"
+echo "ok: exit status 1"
+
+# Without a display the game says why and ends with 255.
+(cd "$work/game" && DISPLAY= "$zelmor") >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+status=$?
+[ "$status" -eq 255 ] || fail "without a display the status is $status, not 255"
+grep -q '^zelmor: cannot start graphics: ' "$work/nodisplay.err" || fail "no message without a display: $(cat "$work/nodisplay.err")"
+echo "ok: no display gives status 255 and its message"
+echo "window test passed"
