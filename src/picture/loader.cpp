@@ -1,0 +1,143 @@
+// The picture loader: reads the picture file's header, installs its
+// palette, then reads and draws the picture as one block or as five strips,
+// each strip drawn right after its read. Every read is checked with the
+// picture records' checks before anything of it is drawn.
+#include "loader.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "picture/records.hpp"
+#include "platform/graphics.hpp"
+#include "platform/platform.hpp"
+
+const char* pic_name = "zelpic.bgi";
+std::int16_t pic_y = 0;
+
+namespace {
+
+// Status of a missing or damaged picture file.
+constexpr int status_bad_picture = 2;
+// Status when memory for a block cannot be had.
+constexpr int status_out_of_memory = 12;
+
+// The header read from the file's first 27 bytes.
+PictureHeader header;
+// The form of the data area the header announces, for the checks.
+PicturePlan plan;
+// The open picture file.
+std::FILE* pic_file = nullptr;
+// Length of the file, to check data_offset against.
+long pic_file_length = 0;
+// Length of one block: of one read and of one piece of memory.
+std::uint16_t block_size = 0;
+// Block memory, slot k for strip k; a single block uses slot 0. Each piece
+// is released before the next is taken.
+std::uint8_t* block_buffers[5] = {};
+// Rows of a strip minus 1 (s), last row of the current strip, and which strip.
+std::int16_t strip_step = 0;
+std::int16_t strip_bottom = 0;
+std::int16_t strip_index = 0;
+
+// Rows are summed in int and kept in 16 bits, held at 32767: a row that far
+// down is off the screen either way, and no sum wraps round to a row above.
+std::int16_t as_row(int row) { return static_cast<std::int16_t>(row > 32767 ? 32767 : row); }
+
+// Gives back the piece in slot, if any.
+void release_slot(int slot) {
+    if (!block_buffers[slot]) return;
+    release_block_memory(block_buffers[slot]);
+    block_buffers[slot] = nullptr;
+}
+
+// Ends the program over a picture file that cannot be used: graphics mode
+// off, one line on standard error naming the file and what is wrong.
+[[noreturn]] void bad_picture(const std::string& what) {
+    for (int slot = 0; slot < 5; ++slot) release_slot(slot);
+    if (pic_file) std::fclose(pic_file);
+    pic_file = nullptr;
+    closegraph();
+    std::fprintf(stderr, "zelmor: %s: %s\n", pic_name, what.c_str());
+    end_program(status_bad_picture);
+}
+
+// Ends the program when a check found something wrong.
+void check(const std::string& error) {
+    if (!error.empty()) bad_picture(error);
+}
+
+// Ends the program when no block memory can be had: graphics mode off,
+// the two lines on standard output, one key, status 12.
+[[noreturn]] void out_of_heap() {
+    if (pic_file) std::fclose(pic_file);
+    pic_file = nullptr;
+    closegraph();
+    std::fputs("Showit> Out of heap space.\n", stdout);
+    std::fputs("Showit> Press any key to abort.", stdout);
+    std::fflush(stdout);
+    wait_terminal_key();
+    end_program(status_out_of_memory);
+}
+
+// Opens the file and finds its length, for the check of data_offset.
+void open_picture() {
+    pic_file = std::fopen(pic_name, "rb");
+    if (!pic_file) bad_picture(std::string("cannot be opened: ") + std::strerror(errno));
+    if (std::fseek(pic_file, 0, SEEK_END) != 0 || (pic_file_length = std::ftell(pic_file)) < 0 ||
+        std::fseek(pic_file, 0, SEEK_SET) != 0)
+        bad_picture(std::string("cannot be read: ") + std::strerror(errno));
+}
+
+// Reads up to count bytes into to; a failing read ends the program.
+std::size_t read_bytes(void* to, std::size_t count) {
+    const std::size_t got = std::fread(to, 1, count, pic_file);
+    if (got < count && std::ferror(pic_file)) bad_picture(std::string("cannot be read: ") + std::strerror(errno));
+    return got;
+}
+
+// Takes memory into slot, reads block k into it, checks it, draws it at
+// row pic_y and releases the memory.
+void show_block(int slot, int k) {
+    block_buffers[slot] = static_cast<std::uint8_t*>(take_block_memory(block_size));
+    if (!block_buffers[slot]) out_of_heap();
+    const std::size_t got = read_bytes(block_buffers[slot], block_size);
+    check(check_block({block_buffers[slot], got}, header, plan, k));
+    putimage(0, pic_y, block_buffers[slot], COPY_PUT);
+    release_slot(slot);
+}
+
+}  // namespace
+
+void showit() {
+    open_picture();
+    std::uint8_t raw[picture_header_length];
+    check(parse_header({raw, read_bytes(raw, sizeof raw)}, header));
+    // The whole picture's size; over the limit for every five-strip picture,
+    // where the strips' own size replaces it below.
+    block_size = static_cast<std::uint16_t>(imagesize(0, 0, header.right, header.bottom));
+    check(plan_picture(header, plan));
+    check(check_data_offset(header, static_cast<std::uint64_t>(pic_file_length)));
+    // The picture's colours are in force before any of its pixels is drawn.
+    setallpalette(&header.palette);
+    if (std::fseek(pic_file, header.data_offset, SEEK_SET) != 0)
+        bad_picture("cannot seek to data_offset " + std::to_string(header.data_offset) + ": " + std::strerror(errno));
+
+    if (header.bottom <= last_single_block_bottom) {
+        show_block(0, 0);
+    } else {
+        // Five strips of s + 1 rows at rows 0, s + 1, 2(s + 1) ...; the last
+        // one holds a few rows below the picture, drawn like the rest.
+        strip_step = static_cast<std::int16_t>((header.bottom + 1) / 5);
+        strip_bottom = strip_step;
+        block_size = static_cast<std::uint16_t>(imagesize(0, pic_y, header.right, strip_step));
+        for (strip_index = 0; strip_index < 5; ++strip_index) {
+            show_block(strip_index, strip_index);
+            pic_y = as_row(strip_bottom + 1);
+            strip_bottom = as_row(strip_bottom + strip_step + 1);
+        }
+    }
+    std::fclose(pic_file);
+    pic_file = nullptr;
+}

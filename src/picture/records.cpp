@@ -1,0 +1,113 @@
+// The picture file's records, read field by field from little-endian bytes,
+// and the checks that keep every later read and draw inside the bytes read.
+#include "records.hpp"
+
+namespace {
+
+std::uint16_t u16_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+std::int16_t s16_at(const std::uint8_t* p) { return static_cast<std::int16_t>(u16_at(p)); }
+
+std::int32_t s32_at(const std::uint8_t* p) {
+    const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+long long block_length(long long width, long long rows) { return 6 + 4 * ((width + 7) / 8) * rows; }
+
+std::string parse_header(std::span<const std::uint8_t> bytes, PictureHeader& header) {
+    if (bytes.size() < picture_header_length)
+        return "too short for its header: " + std::to_string(bytes.size()) + " of 27 bytes";
+    const std::uint8_t* p = bytes.data();
+    header.unread[0] = p[0];
+    header.unread[1] = p[1];
+    header.palette.size = p[2];
+    for (int i = 0; i < 16; ++i) header.palette.colors[i] = static_cast<std::int8_t>(p[3 + i]);
+    header.right = s16_at(p + 19);
+    header.bottom = s16_at(p + 21);
+    header.data_offset = s32_at(p + 23);
+    return {};
+}
+
+std::string plan_picture(const PictureHeader& header, PicturePlan& plan) {
+    if (header.right < 0) return "right is " + std::to_string(header.right) + ", a negative last column";
+    if (header.bottom < 0) return "bottom is " + std::to_string(header.bottom) + ", a negative last row";
+    const int width = header.right + 1;
+    const bool single = header.bottom <= last_single_block_bottom;
+    const int rows = single ? header.bottom + 1 : (header.bottom + 1) / 5 + 1;
+    const long long length = block_length(width, rows);
+    if (length > max_block_length)
+        return std::string(single ? "its one block" : "each of its five strips") + " of " + std::to_string(width) +
+               " x " + std::to_string(rows) + " pixels takes " + std::to_string(length) +
+               " bytes, more than 65535";
+    plan.block_size = static_cast<std::uint16_t>(length);
+    plan.count = single ? 1 : 5;
+    plan.rows = rows;
+    return {};
+}
+
+std::string check_data_offset(const PictureHeader& header, std::uint64_t file_length) {
+    if (header.data_offset < 0) return "data_offset " + std::to_string(header.data_offset) + " is negative";
+    if (static_cast<std::uint64_t>(header.data_offset) > file_length)
+        return "data_offset " + std::to_string(header.data_offset) + " lies past the end of the file (" +
+               std::to_string(file_length) + " bytes)";
+    return {};
+}
+
+ImageBlock parse_block_words(const std::uint8_t* bytes) { return {u16_at(bytes), u16_at(bytes + 2)}; }
+
+std::string check_block(std::span<const std::uint8_t> block, const PictureHeader& header, const PicturePlan& plan,
+                        int k) {
+    if (block.size() < plan.block_size)
+        return block_name(plan, k) + " is cut short: " + std::to_string(block.size()) + " of " +
+               std::to_string(plan.block_size) + " bytes";
+    const ImageBlock words = parse_block_words(block.data());
+    if (words.width_minus_1 != header.right || words.height_minus_1 != plan.rows - 1)
+        return block_name(plan, k) + " is " + std::to_string(words.width_minus_1 + 1) + " x " +
+               std::to_string(words.height_minus_1 + 1) + " pixels by its own words, not " +
+               std::to_string(header.right + 1) + " x " + std::to_string(plan.rows) + " as the header says";
+    return {};
+}
+
+int block_row(const PicturePlan& plan, int k) { return k * plan.rows; }
+
+std::string block_name(const PicturePlan& plan, int k) {
+    if (plan.count == 1) return "the block";
+    return "strip " + std::to_string(k + 1) + " of " + std::to_string(plan.count);
+}
+
+std::string fit_problem(const PictureHeader& header) {
+    std::string problem;
+    if (header.right > 639)
+        problem = std::to_string(header.right + 1) + " pixels wide, wider than the 640 of the screen (nothing of it is drawn)";
+    if (header.bottom > 479) {
+        if (!problem.empty()) problem += "; ";
+        problem += std::to_string(header.bottom + 1) +
+                   " rows high, taller than the 480 of the screen (rows past 479 are not shown)";
+    }
+    return problem;
+}
+
+std::string read_picture(std::span<const std::uint8_t> bytes, Picture& picture) {
+    picture = Picture{};
+    if (std::string error = parse_header(bytes, picture.header); !error.empty()) return error;
+    if (std::string error = plan_picture(picture.header, picture.plan); !error.empty()) return error;
+    if (std::string error = check_data_offset(picture.header, bytes.size()); !error.empty()) return error;
+    const std::size_t start = static_cast<std::size_t>(picture.header.data_offset);
+    for (int k = 0; k < picture.plan.count; ++k) {
+        // Blocks lie back to back; a block that starts past the end holds no bytes.
+        const std::size_t offset = start + static_cast<std::size_t>(k) * picture.plan.block_size;
+        const std::size_t available = offset < bytes.size() ? bytes.size() - offset : 0;
+        const std::size_t length = available < picture.plan.block_size ? available : picture.plan.block_size;
+        const auto block = length ? bytes.subspan(offset, length) : std::span<const std::uint8_t>{};
+        if (std::string error = check_block(block, picture.header, picture.plan, k); !error.empty()) {
+            picture.blocks.clear();
+            return error;
+        }
+        picture.blocks.push_back({offset, block_row(picture.plan, k)});
+    }
+    return {};
+}
