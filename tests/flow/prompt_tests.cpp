@@ -4,6 +4,7 @@
 #include "flow/prompt.hpp"
 #include "platform/graphics.hpp"
 #include "platform/headless.hpp"
+#include "platform/png_image.hpp"
 #include "platform/screen.hpp"
 #include "support/game_folder.hpp"
 #include "support/run.hpp"
@@ -94,7 +95,7 @@ TEST(ContinuePrompt, TheClosingKeyIsNotTakenAsTheFirstAnswer) {
 TEST(ContinuePrompt, ATwoCodeKeyClosesItAndItsSecondCodeReachesTheNextRead) {
     // F1 gives 0 and then 59: 0 closes the title, 59 the instructions.
     const std::string folder = make_game_folder("twocode");
-    const RunResult opening = run_replay({"--trace", "\\0;\\e"}, folder);
+    const RunResult opening = run_replay({"--trace", "\\0;\\e\\e"}, folder);
     EXPECT_EQ(opening.status, 1);
     EXPECT_EQ(lines_with(opening.err, "text 210 0 14 0 2 ZELMOR MAP").size(), 1u);
     const auto questions = lines_with(opening.err, "text 0 390 15 2 6 Which city is the capitol of Zelmor Land?");
