@@ -1,0 +1,263 @@
+// zelpic: looks into picture files, turns them into PNG files and makes
+// them from PNG files.
+//   zelpic info FILE             the header, the form, each block, every rule broken
+//   zelpic topng FILE OUT.png    the picture as it shows, with its palette
+//   zelpic frompng IN.png OUT    an indexed PNG of EGA colours to a picture file
+// Exit status: 0 done, 1 a bad or rule-breaking file (or one that cannot be
+// read or written), 2 wrong usage.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "picture/records.hpp"
+#include "picture_writer.hpp"
+#include "platform/graphics.hpp"
+#include "platform/png_image.hpp"
+#include "platform/screen.hpp"
+
+namespace {
+
+constexpr int status_done = 0;
+constexpr int status_bad_file = 1;
+constexpr int status_usage = 2;
+
+const char* const short_usage =
+    "usage: zelpic info FILE\n"
+    "       zelpic topng FILE OUT.png\n"
+    "       zelpic frompng IN.png OUT.bgi\n"
+    "       zelpic --help\n";
+
+const char* const help =
+    "Looks into, shows and makes the game's picture files (zelpic.bgi).\n"
+    "  info     prints the header, the form (one block or five strips), each\n"
+    "           block's place in the file and on the screen, and every rule the\n"
+    "           file breaks\n"
+    "  topng    writes the picture as the game shows it, right + 1 by bottom + 1\n"
+    "           pixels, with the colours of its palette\n"
+    "  frompng  makes a picture file from an indexed PNG of at most 640 x 480\n"
+    "           pixels and at most 16 palette entries, each one of the 64 EGA\n"
+    "           colours; the registers are those colours, palette size 16, and\n"
+    "           indices past the PNG's palette keep the default EGA registers.\n"
+    "           281 rows or fewer whose one block fits 65535 bytes: one block;\n"
+    "           otherwise five strips, the rows below the picture colour 0 (a\n"
+    "           picture of 281 rows or fewer grows to 282 rows for that)\n"
+    "Exit status: 0 done, 1 a bad or rule-breaking file, 2 wrong usage.\n";
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "zelpic: %s\n%s", message.c_str(), short_usage);
+    return status_usage;
+}
+
+int file_error(const std::string& message) {
+    std::fprintf(stderr, "zelpic: %s\n", message.c_str());
+    return status_bad_file;
+}
+
+bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    std::uint8_t chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) error = "cannot read " + path + ": " + std::strerror(errno);
+    return !failed;
+}
+
+bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) error = "cannot write " + path + ": " + std::strerror(errno);
+    return written && closed;
+}
+
+std::string rows_text(long long first, long long last) {
+    return std::to_string(first) + "-" + std::to_string(last);
+}
+
+// zelpic info: prints all it can find out and every rule broken.
+int info(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!read_whole_file(path, bytes, error)) return file_error(error);
+    std::vector<std::string> broken;
+    std::printf("%s: %zu bytes\n", path.c_str(), bytes.size());
+
+    PictureHeader header{};
+    if (std::string e = parse_header(bytes, header); !e.empty()) {
+        std::printf("breaks: %s\n", e.c_str());
+        return status_bad_file;
+    }
+    std::printf("bytes 0-1: 0x%02X 0x%02X (not read)\n", header.unread[0], header.unread[1]);
+    const int in_effect = header.palette.size > 16 ? 16 : header.palette.size;
+    std::printf("palette: size %u (%d take effect):", header.palette.size, in_effect);
+    for (int i = 0; i < 16; ++i) std::printf(" %d", header.palette.colors[i]);
+    std::printf("\n");
+    for (int i = 0; i < in_effect; ++i) {
+        const int entry = header.palette.colors[i];
+        if (entry < 0)
+            std::printf("  colour %d keeps its register (entry %d)\n", i, entry);
+        else if (entry > 63)
+            std::printf("  colour %d: entry %d shows as EGA colour %d\n", i, entry, entry & 63);
+    }
+    std::printf("right %d, bottom %d: %d x %d pixels\n", header.right, header.bottom, header.right + 1,
+                header.bottom + 1);
+    std::printf("data_offset %d\n", header.data_offset);
+    if (std::string e = fit_problem(header); !e.empty()) broken.push_back("does not fit the screen: " + e);
+
+    PicturePlan plan;
+    if (std::string e = plan_picture(header, plan); !e.empty()) {
+        broken.push_back(e);
+    } else {
+        if (plan.count == 1)
+            std::printf("form: one block of %d rows, %u bytes\n", plan.rows, plan.block_size);
+        else
+            std::printf("form: five strips of %d rows (s = %d), %u bytes each\n", plan.rows, plan.rows - 1,
+                        plan.block_size);
+        if (std::string e = check_data_offset(header, bytes.size()); !e.empty()) {
+            broken.push_back(e);
+        } else {
+            if (header.data_offset < static_cast<long>(picture_header_length))
+                std::printf("  the data area overlaps the header\n");
+            for (int k = 0; k < plan.count; ++k) {
+                const long long offset = header.data_offset + static_cast<long long>(k) * plan.block_size;
+                const int row = block_row(plan, k);
+                std::printf("%s: bytes %s (%u bytes), rows %s at screen row %d", block_name(plan, k).c_str(),
+                            rows_text(offset, offset + plan.block_size - 1).c_str(), plan.block_size,
+                            rows_text(row, row + plan.rows - 1).c_str(), row);
+                if (row + plan.rows - 1 > header.bottom)
+                    std::printf(", rows %s below the picture", rows_text(header.bottom + 1, row + plan.rows - 1).c_str());
+                std::printf("\n");
+                const std::size_t start = static_cast<std::size_t>(offset);
+                const std::size_t available = start < bytes.size() ? bytes.size() - start : 0;
+                const std::size_t length = available < plan.block_size ? available : plan.block_size;
+                const auto block = length ? std::span<const std::uint8_t>(bytes).subspan(start, length)
+                                          : std::span<const std::uint8_t>{};
+                if (std::string e = check_block(block, header, plan, k); !e.empty()) broken.push_back(e);
+            }
+            const long long end = header.data_offset + static_cast<long long>(plan.count) * plan.block_size;
+            if (end <= static_cast<long long>(bytes.size()))
+                std::printf("data area ends at byte %lld; %lld bytes after it are not read\n", end - 1,
+                            static_cast<long long>(bytes.size()) - end);
+        }
+    }
+    if (broken.empty()) {
+        std::printf("rules: all kept\n");
+        return status_done;
+    }
+    for (const std::string& b : broken) std::printf("breaks: %s\n", b.c_str());
+    return status_bad_file;
+}
+
+// zelpic topng: draws the picture onto a cleared screen with the default
+// registers and its palette, as the game does, and writes its own pixels.
+int topng(const std::string& path, const std::string& out) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!read_whole_file(path, bytes, error)) return file_error(error);
+    Picture picture;
+    if (std::string e = read_picture(bytes, picture); !e.empty()) return file_error(path + ": " + e);
+    if (std::string e = fit_problem(picture.header); !e.empty())
+        return file_error(path + ": does not fit the screen: " + e + "; no PNG written");
+    std::memset(screen.pixels, 0, sizeof screen.pixels);
+    std::memcpy(screen.registers, default_registers, sizeof screen.registers);
+    setallpalette(&picture.header.palette);
+    for (const PlacedBlock& block : picture.blocks) putimage(0, block.row, bytes.data() + block.offset, COPY_PUT);
+
+    IndexedImage image;
+    image.width = picture.header.right + 1;
+    image.height = picture.header.bottom + 1;
+    for (int y = 0; y < image.height; ++y)
+        image.pixels.insert(image.pixels.end(), &screen.pixels[y][0], &screen.pixels[y][0] + image.width);
+    for (int i = 0; i < 16; ++i) image.palette.push_back(ega_rgb(screen.registers[i]));
+    if (!write_indexed_png(out, image, error)) return file_error(error);
+    return status_done;
+}
+
+// The EGA colour (0..63) of 0xRRGGBB, or -1 when it is none.
+int ega_colour_of(std::uint32_t rgb) {
+    for (int v = 0; v < 64; ++v)
+        if (ega_rgb(static_cast<unsigned>(v)) == rgb) return v;
+    return -1;
+}
+
+// zelpic frompng: an indexed PNG of EGA colours to a picture file.
+int frompng(const std::string& path, const std::string& out) {
+    IndexedImage image;
+    std::string error;
+    if (!read_indexed_png(path, image, error)) return file_error(error);
+    if (image.palette.size() > 16)
+        return file_error(path + " has " + std::to_string(image.palette.size()) +
+                          " palette entries; a picture holds at most 16 colours");
+    if (image.width > screen_width || image.height > screen_height)
+        return file_error(path + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                          " pixels; a picture is at most 640 x 480, the screen");
+    std::uint8_t registers[16];
+    std::memcpy(registers, default_registers, sizeof registers);
+    for (std::size_t i = 0; i < image.palette.size(); ++i) {
+        const int v = ega_colour_of(image.palette[i]);
+        if (v < 0) {
+            char rgb[16];
+            std::snprintf(rgb, sizeof rgb, "#%06X", static_cast<unsigned>(image.palette[i]));
+            return file_error(path + ": palette entry " + std::to_string(i) + " is " + rgb +
+                              ", not one of the 64 EGA colours (channels 00, 55, AA, FF)");
+        }
+        registers[i] = static_cast<std::uint8_t>(v);
+    }
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        if (image.pixels[i] >= image.palette.size()) {
+            const std::size_t w = static_cast<std::size_t>(image.width);
+            return file_error(path + ": pixel (" + std::to_string(i % w) + ", " + std::to_string(i / w) +
+                              ") has index " + std::to_string(image.pixels[i]) + ", past the palette's " +
+                              std::to_string(image.palette.size()) + " entries");
+        }
+    }
+    const std::vector<std::uint8_t> bytes =
+        make_picture_file(image.pixels.data(), image.width, image.height, registers, error);
+    if (bytes.empty()) return file_error(path + ": " + error);
+    if (!write_whole_file(out, bytes, error)) return file_error(error);
+    const int stored = stored_picture_height(image.width, image.height);
+    if (stored != image.height)
+        std::printf("%s: %d x %d pixels need more than 65535 bytes as one block; written as five strips of %d "
+                    "rows, rows %d-%d colour 0\n",
+                    out.c_str(), image.width, image.height, stored, image.height, stored - 1);
+    return status_done;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(short_usage, stdout);
+        std::fputs(help, stdout);
+        return status_done;
+    }
+    if (args.empty()) return usage_error("no command given");
+    const std::string& command = args[0];
+    if (command == "info") {
+        if (args.size() != 2) return usage_error("info takes one FILE");
+        return info(args[1]);
+    }
+    if (command == "topng") {
+        if (args.size() != 3) return usage_error("topng takes FILE and OUT.png");
+        return topng(args[1], args[2]);
+    }
+    if (command == "frompng") {
+        if (args.size() != 3) return usage_error("frompng takes IN.png and OUT.bgi");
+        return frompng(args[1], args[2]);
+    }
+    return usage_error("unknown command '" + command + "'");
+}
