@@ -1,0 +1,258 @@
+// The picture loader: in-process for where it draws and how it takes
+// memory, and through the game (zelmor-replay) for the ways it ends the
+// program: out of memory (status 12) and a bad file (status 2).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "bad_files.hpp"
+#include "picture/loader.hpp"
+#include "picture/records.hpp"
+#include "picture_bytes.hpp"
+#include "platform/backend.hpp"
+#include "platform/graphics.hpp"
+#include "platform/png_image.hpp"
+#include "platform/screen.hpp"
+#include "support/run.hpp"
+
+namespace {
+
+constexpr std::uint8_t untouched = 0xFF;
+
+// A backend that hands out block memory and records what was asked.
+struct MemoryLog {
+    std::vector<std::size_t> sizes;  // every piece taken, in order
+    int held = 0;
+    int most_held = 0;
+    int fail_at = 0;                 // this take (1-based) gets none; 0: never
+} memory_log;
+
+bool open_ok(std::string&) { return true; }
+void close_none() {}
+int no_key() { return 27; }
+void no_pause(int) {}
+void* take_logged(std::size_t size) {
+    memory_log.sizes.push_back(size);
+    if (static_cast<int>(memory_log.sizes.size()) == memory_log.fail_at) return nullptr;
+    memory_log.most_held = std::max(memory_log.most_held, ++memory_log.held);
+    return std::malloc(size);
+}
+void release_logged(void* piece) {
+    --memory_log.held;
+    std::free(piece);
+}
+const Backend logging_backend{open_ok, close_none, no_key, no_pause, take_logged, release_logged, nullptr, nullptr};
+
+// Writes spec's file into a fresh folder and runs showit on it in-process,
+// from pic_y 0 on a screen of untouched pixels.
+void show_in_process(const std::vector<std::uint8_t>& bytes) {
+    const std::string folder = make_temp_dir("loader");
+    const std::string path = folder + "/picture.bgi";
+    write_bytes(path, bytes);
+    memory_log = MemoryLog{};
+    set_backend(&logging_backend);
+    std::memset(screen.pixels, untouched, sizeof screen.pixels);
+    std::memcpy(screen.registers, default_registers, sizeof screen.registers);
+    static std::string name;
+    name = path;
+    pic_name = name.c_str();
+    pic_y = 0;
+    showit();
+    std::filesystem::remove_all(folder);
+}
+
+int wrong_pixels(int right, int last_row) {
+    int wrong = 0;
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x)
+            wrong += screen.pixels[y][x] != (x <= right && y <= last_row ? pattern_pixel(x, y) : untouched);
+    return wrong;
+}
+
+struct LoadCase {
+    const char* name;
+    int right;
+    int bottom;
+    int last_shown;                 // last screen row drawn; -1: nothing
+    std::int16_t pic_y_after;
+    std::vector<std::size_t> takes; // block memory asked for, in order
+};
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
+class LoaderDraws : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoaderDraws, ThePictureOneBlockAtATime) {
+    const LoadCase& c = GetParam();
+    show_in_process(build_picture(PictureSpec{.right = c.right, .bottom = c.bottom}));
+    EXPECT_EQ(wrong_pixels(c.right, c.last_shown), 0);
+    EXPECT_EQ(pic_y, c.pic_y_after);
+    EXPECT_EQ(memory_log.sizes, c.takes);
+    EXPECT_EQ(memory_log.most_held, 1);
+    EXPECT_EQ(memory_log.held, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, LoaderDraws,
+    testing::Values(
+        LoadCase{"Bottom280", 199, 280, 280, 0, {28106}},
+        LoadCase{"Bottom281", 639, 281, 284, 285, std::vector<std::size_t>(5, 6 + 320 * 57)},
+        LoadCase{"Bottom379", 639, 379, 384, 385, std::vector<std::size_t>(5, 6 + 320 * 77)},
+        LoadCase{"Bottom479", 639, 479, 479, 485, std::vector<std::size_t>(5, 6 + 320 * 97)},
+        // Wider than the screen: read, but nothing of it drawn.
+        LoadCase{"WiderThanTheScreen", 640, 300, -1, 305, std::vector<std::size_t>(5, 6 + 4 * 81 * 61)},
+        // s = 6553: the rows below the fifth strip pass 32767 and are held there.
+        LoadCase{"LargestBottom", 0, 32767, 479, 32767, std::vector<std::size_t>(5, 6 + 4 * 6554)}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+TEST(Loader, InstallsThePaletteAndDrawsTheSameTheSecondTime) {
+    PictureSpec spec{.right = 639, .bottom = 387};
+    spec.palette_size = 16;
+    spec.colors[1] = 9;
+    spec.colors[2] = -1;
+    const std::vector<std::uint8_t> bytes = build_picture(spec);
+    show_in_process(bytes);
+    const std::vector<std::uint8_t> first(&screen.pixels[0][0], &screen.pixels[0][0] + sizeof screen.pixels);
+    EXPECT_EQ(screen.registers[1], 9);
+    EXPECT_EQ(screen.registers[2], default_registers[2]);
+    show_in_process(bytes);
+    EXPECT_EQ(0, std::memcmp(first.data(), screen.pixels, sizeof screen.pixels));
+    EXPECT_EQ(pic_y, 390);
+}
+
+// Runs zelmor-replay "xx" (past the title and the instructions) in a
+// folder holding bytes as zelpic.bgi, with shots and the extra options.
+struct GameRun {
+    RunResult result;
+    IndexedImage end_shot;  // the screen when graphics mode ended, if it did
+    std::string folder;
+};
+GameRun run_game_with(const std::vector<std::uint8_t>& bytes, std::vector<std::string> options,
+                      const std::string& keys = "xx") {
+    GameRun run;
+    run.folder = make_temp_dir("picture-game");
+    write_bytes(run.folder + "/zelpic.bgi", bytes);
+    std::vector<std::string> args{"--shots", run.folder + "/shots"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(keys);
+    run.result = run_replay(args, run.folder);
+    for (const auto& entry : std::filesystem::directory_iterator(run.folder + "/shots")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 8 && name.substr(name.size() - 8) == "-end.png") {
+            std::string error;
+            EXPECT_TRUE(read_indexed_png(entry.path().string(), run.end_shot, error)) << error;
+        }
+    }
+    return run;
+}
+
+// Rows of shot that differ from the pattern in rows 0..last_row and from
+// colour 0 below.
+int wrong_rows(const IndexedImage& shot, int right, int last_row) {
+    int wrong = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        bool row_wrong = false;
+        for (int x = 0; x < shot.width; ++x) {
+            const int expected = x <= right && y <= last_row ? pattern_pixel(x, y) : 0;
+            row_wrong |= shot.pixels[static_cast<std::size_t>(y * shot.width + x)] != expected;
+        }
+        wrong += row_wrong;
+    }
+    return wrong;
+}
+
+const char* const out_of_heap = "Showit> Out of heap space.\nShowit> Press any key to abort.";
+
+TEST(LoaderInTheGame, OutOfMemoryAtTheThirdStripEndsWithStatus12) {
+    PictureSpec spec{.right = 639, .bottom = 379};  // strips of 77 rows
+    spec.colors[1] = 36;
+    const GameRun run = run_game_with(build_picture(spec), {"--fail-alloc", "3"});
+    EXPECT_EQ(run.result.status, 12) << run.result.err;
+    EXPECT_EQ(run.result.out, out_of_heap);
+    ASSERT_EQ(run.end_shot.width, 640);
+    // Exactly the first two strips, rows 0..153, then nothing.
+    EXPECT_EQ(wrong_rows(run.end_shot, 639, 153), 0);
+    EXPECT_EQ(run.end_shot.palette.at(1), ega_rgb(36));
+    std::filesystem::remove_all(run.folder);
+}
+
+TEST(LoaderInTheGame, OutOfMemoryForASingleBlockComesAfterThePalette) {
+    PictureSpec spec{.right = 99, .bottom = 49};
+    spec.colors[1] = 36;
+    const GameRun run = run_game_with(build_picture(spec), {"--fail-alloc", "1"});
+    EXPECT_EQ(run.result.status, 12) << run.result.err;
+    EXPECT_EQ(run.result.out, out_of_heap);
+    ASSERT_EQ(run.end_shot.width, 640);
+    EXPECT_EQ(wrong_rows(run.end_shot, -1, -1), 0);
+    EXPECT_EQ(run.end_shot.palette.at(1), ega_rgb(36));
+    std::filesystem::remove_all(run.folder);
+}
+
+TEST(LoaderInTheGame, TheSampleShowsAboveTheQuestionsInBothGames) {
+    const std::string data = read_file(ZELMOR_SOURCE_DIR "/tests/fixtures/stripes.bgi");
+    ASSERT_FALSE(data.empty());
+    // Title, instructions, 21 answers, the score prompt, "y": the keys run
+    // out at the second game's first question.
+    const std::string keys = "xx" + std::string(21, 'a') + "xy";
+    const GameRun run = run_game_with(std::vector<std::uint8_t>(data.begin(), data.end()), {}, keys);
+    EXPECT_EQ(run.result.status, 3) << run.result.err;
+    std::vector<std::string> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(run.folder + "/shots"))
+        if (entry.path().filename().string().find("-key.png") != std::string::npos)
+            shots.push_back(entry.path().string());
+    std::sort(shots.begin(), shots.end());
+    ASSERT_GE(shots.size(), 26u);
+    // The first question of each game.
+    for (const std::string& path : {shots[2], shots.back()}) {
+        IndexedImage shot;
+        std::string error;
+        ASSERT_TRUE(read_indexed_png(path, shot, error)) << error;
+        int wrong = 0;
+        for (int y = 0; y < 388; ++y)
+            for (int x = 0; x < 640; ++x)
+                wrong += shot.pixels[static_cast<std::size_t>(y * 640 + x)] != (x / 40 + 3 * (y / 13)) % 16;
+        EXPECT_EQ(wrong, 0) << path;
+    }
+    std::filesystem::remove_all(run.folder);
+}
+
+// The one line a bad file gets, and nothing else from the game.
+void expect_bad_picture_end(const GameRun& run, const std::string& message) {
+    EXPECT_EQ(run.result.status, 2);
+    EXPECT_EQ(run.result.out, "");
+    const std::vector<std::string> lines = lines_with(run.result.err, "zelmor", false);
+    ASSERT_EQ(lines.size(), 1u) << run.result.err;
+    EXPECT_EQ(lines[0], "zelmor: zelpic.bgi: " + message);
+    EXPECT_EQ(run.end_shot.width, 640) << "graphics mode ended before the message";
+}
+
+class BrokenPictureInTheGame : public testing::TestWithParam<BadFile> {};
+
+TEST_P(BrokenPictureInTheGame, EndsWithOneLineAndStatus2) {
+    const GameRun run = run_game_with(GetParam().bytes, {});
+    expect_bad_picture_end(run, GetParam().message);
+    std::filesystem::remove_all(run.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadFiles, BrokenPictureInTheGame, testing::ValuesIn(bad_files()),
+                         [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+TEST(LoaderInTheGame, MissingOrUnreadableFile) {
+    GameRun run = run_game_with({}, {});
+    std::filesystem::remove(run.folder + "/zelpic.bgi");
+    run = GameRun{run_replay({"xx"}, run.folder), {}, run.folder};
+    EXPECT_EQ(run.result.status, 2);
+    EXPECT_EQ(lines_with(run.result.err, "zelmor", false),
+              std::vector<std::string>{"zelmor: zelpic.bgi: cannot be opened: No such file or directory"});
+    // A folder where the file should be.
+    ASSERT_EQ(mkdir((run.folder + "/zelpic.bgi").c_str(), 0755), 0);
+    run.result = run_replay({"xx"}, run.folder);
+    EXPECT_EQ(run.result.status, 2);
+    const std::vector<std::string> lines = lines_with(run.result.err, "zelmor", false);
+    ASSERT_EQ(lines.size(), 1u) << run.result.err;
+    EXPECT_EQ(lines[0].rfind("zelmor: zelpic.bgi: cannot be", 0), 0u) << lines[0];
+    std::filesystem::remove_all(run.folder);
+}
+
+}  // namespace
