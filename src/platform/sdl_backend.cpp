@@ -133,8 +133,25 @@ bool open(std::string& why) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window surface, never a GPU renderer
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    // Without a Wayland display, trying Wayland only prints its complaint.
+    if ((!asked || !*asked) && (!wayland || !*wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
+        const char* display = SDL_getenv("DISPLAY");
+        why = std::string("no display could be opened (") + SDL_GetError() +
+              (display && *display ? std::string("; DISPLAY is ") + display : std::string("; DISPLAY is not set")) + ")";
+        return false;
+    }
+    // With no display SDL falls back to drivers that show nothing; a player
+    // would wait before a window nobody can see. Only a driver asked for by
+    // name in SDL_VIDEODRIVER may be one of those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (!asked || !*asked) &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+         SDL_strcmp(driver, "evdev") == 0)) {
+        why = "no display found (DISPLAY or WAYLAND_DISPLAY is not set, or no server answers there)";
+        SDL_Quit();
         return false;
     }
     int scale = 1;

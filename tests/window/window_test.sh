@@ -55,7 +55,7 @@ expect_screen() {
   fail "$what: the window differs from $(basename "$expected") (${differing:-no screenshot} pixels)"
 }
 
-key() { xdotool key --window "$window" --clearmodifiers "$1"; }
+key() { xdotool key --window "$window" "$1" 2>>"$work/xdotool.log"; }
 
 expect_screen "$work/shots/0001-key.png" "title screen"
 key F1
@@ -77,7 +77,7 @@ game_pid=""
 echo "ok: exit status 1"
 
 # Without a display the game says why and ends with 255.
-(cd "$work/game" && DISPLAY= "$zelmor") >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+(cd "$work/game" && DISPLAY= WAYLAND_DISPLAY= timeout 20 "$zelmor") >"$work/nodisplay.out" 2>"$work/nodisplay.err"
 status=$?
 [ "$status" -eq 255 ] || fail "without a display the status is $status, not 255"
 grep -q '^zelmor: cannot start graphics: ' "$work/nodisplay.err" || fail "no message without a display: $(cat "$work/nodisplay.err")"
