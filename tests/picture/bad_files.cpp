@@ -6,14 +6,14 @@ namespace {
 
 // A one-block picture of 100 x 50 (blocks of 6 + 4 * 13 * 50 = 2606 bytes)
 // and a five-strip one of 100 x 300 (s = 60: 6 + 4 * 13 * 61 = 3178 bytes).
-PictureSpec single_spec() { return PictureSpec{.right = 99, .bottom = 49}; }
-PictureSpec strips_spec() { return PictureSpec{.right = 99, .bottom = 299}; }
+TestPicture single_layout() { return TestPicture{.right = 99, .bottom = 49}; }
+TestPicture strips_layout() { return TestPicture{.right = 99, .bottom = 299}; }
 constexpr std::size_t single_size = 2606;
 constexpr std::size_t strip_size = 3178;
 
 // Only a header, for the checks made before any block is read.
 std::vector<std::uint8_t> header_only(int right, int bottom) {
-    std::vector<std::uint8_t> bytes = build_picture(single_spec());
+    std::vector<std::uint8_t> bytes = build_picture(single_layout());
     bytes.resize(27);
     store_u16(bytes, 19, static_cast<unsigned>(right));
     store_u16(bytes, 21, static_cast<unsigned>(bottom));
@@ -38,8 +38,8 @@ std::vector<std::uint8_t> with_offset(std::vector<std::uint8_t> bytes, std::int3
 }  // namespace
 
 std::vector<BadFile> bad_files() {
-    const std::vector<std::uint8_t> single = build_picture(single_spec());
-    const std::vector<std::uint8_t> strips = build_picture(strips_spec());
+    const std::vector<std::uint8_t> single = build_picture(single_layout());
+    const std::vector<std::uint8_t> strips = build_picture(strips_layout());
     const auto single_length = static_cast<std::int32_t>(single.size());
     return {
         {"EmptyFile", {}, "too short for its header: 0 of 27 bytes"},

@@ -45,7 +45,7 @@ void release_logged(void* piece) {
 }
 const Backend logging_backend{open_ok, close_none, no_key, no_pause, take_logged, release_logged, nullptr, nullptr};
 
-// Writes spec's file into a fresh folder and runs showit on it in-process,
+// Writes layout's file into a fresh folder and runs showit on it in-process,
 // from pic_y 0 on a screen of untouched pixels.
 void show_in_process(const std::vector<std::uint8_t>& bytes) {
     const std::string folder = make_temp_dir("loader");
@@ -85,7 +85,7 @@ class LoaderDraws : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoaderDraws, ThePictureOneBlockAtATime) {
     const LoadCase& c = GetParam();
-    show_in_process(build_picture(PictureSpec{.right = c.right, .bottom = c.bottom}));
+    show_in_process(build_picture(TestPicture{.right = c.right, .bottom = c.bottom}));
     EXPECT_EQ(wrong_pixels(c.right, c.last_shown), 0);
     EXPECT_EQ(pic_y, c.pic_y_after);
     EXPECT_EQ(memory_log.sizes, c.takes);
@@ -107,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST(Loader, InstallsThePaletteAndDrawsTheSameTheSecondTime) {
-    PictureSpec spec{.right = 639, .bottom = 387};
-    spec.palette_size = 16;
-    spec.colors[1] = 9;
-    spec.colors[2] = -1;
-    const std::vector<std::uint8_t> bytes = build_picture(spec);
+    TestPicture layout{.right = 639, .bottom = 387};
+    layout.palette_size = 16;
+    layout.colors[1] = 9;
+    layout.colors[2] = -1;
+    const std::vector<std::uint8_t> bytes = build_picture(layout);
     show_in_process(bytes);
     const std::vector<std::uint8_t> first(&screen.pixels[0][0], &screen.pixels[0][0] + sizeof screen.pixels);
     EXPECT_EQ(screen.registers[1], 9);
@@ -165,9 +165,9 @@ int wrong_rows(const IndexedImage& shot, int right, int last_row) {
 const char* const out_of_heap = "Showit> Out of heap space.\nShowit> Press any key to abort.";
 
 TEST(LoaderInTheGame, OutOfMemoryAtTheThirdStripEndsWithStatus12) {
-    PictureSpec spec{.right = 639, .bottom = 379};  // strips of 77 rows
-    spec.colors[1] = 36;
-    const GameRun run = run_game_with(build_picture(spec), {"--fail-alloc", "3"});
+    TestPicture layout{.right = 639, .bottom = 379};  // strips of 77 rows
+    layout.colors[1] = 36;
+    const GameRun run = run_game_with(build_picture(layout), {"--fail-alloc", "3"});
     EXPECT_EQ(run.result.status, 12) << run.result.err;
     EXPECT_EQ(run.result.out, out_of_heap);
     ASSERT_EQ(run.end_shot.width, 640);
@@ -178,9 +178,9 @@ TEST(LoaderInTheGame, OutOfMemoryAtTheThirdStripEndsWithStatus12) {
 }
 
 TEST(LoaderInTheGame, OutOfMemoryForASingleBlockComesAfterThePalette) {
-    PictureSpec spec{.right = 99, .bottom = 49};
-    spec.colors[1] = 36;
-    const GameRun run = run_game_with(build_picture(spec), {"--fail-alloc", "1"});
+    TestPicture layout{.right = 99, .bottom = 49};
+    layout.colors[1] = 36;
+    const GameRun run = run_game_with(build_picture(layout), {"--fail-alloc", "1"});
     EXPECT_EQ(run.result.status, 12) << run.result.err;
     EXPECT_EQ(run.result.out, out_of_heap);
     ASSERT_EQ(run.end_shot.width, 640);

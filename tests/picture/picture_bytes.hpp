@@ -13,7 +13,7 @@
 // every 8 columns, so a block drawn a row off or a plane out of order shows.
 int pattern_pixel(int x, int y);
 
-struct PictureSpec {
+struct TestPicture {
     int right = 0;
     int bottom = 0;
     std::uint8_t unread[2] = {0, 0};
@@ -25,11 +25,11 @@ struct PictureSpec {
 };
 
 // Rows in each block and how many blocks, by the file format's rule.
-int spec_rows(const PictureSpec& spec);
-int spec_blocks(const PictureSpec& spec);
+int layout_rows(const TestPicture& layout);
+int layout_blocks(const TestPicture& layout);
 
-// A whole file for spec: header, gap, then the blocks, data_offset = 27 + gap.
-std::vector<std::uint8_t> build_picture(const PictureSpec& spec);
+// A whole file for the picture: header, gap, then the blocks, data_offset = 27 + gap.
+std::vector<std::uint8_t> build_picture(const TestPicture& layout);
 
 // Little-endian stores, to damage a file on purpose.
 void store_u16(std::vector<std::uint8_t>& bytes, std::size_t at, unsigned value);

@@ -84,8 +84,8 @@ class PictureForms : public testing::TestWithParam<FormCase> {};
 
 TEST_P(PictureForms, BlocksGoWhereTheFormSays) {
     const FormCase& c = GetParam();
-    const PictureSpec spec{.right = c.right, .bottom = c.bottom};
-    const std::vector<std::uint8_t> bytes = build_picture(spec);
+    const TestPicture layout{.right = c.right, .bottom = c.bottom};
+    const std::vector<std::uint8_t> bytes = build_picture(layout);
     const Picture picture = read_and_draw(bytes);
     EXPECT_EQ(picture.plan.count, c.count);
     EXPECT_EQ(picture.plan.rows, c.rows);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureReader, WiderThanTheScreenReadsButDrawsNothing) {
     for (const int bottom : {10, 300}) {
-        const std::vector<std::uint8_t> bytes = build_picture(PictureSpec{.right = 640, .bottom = bottom});
+        const std::vector<std::uint8_t> bytes = build_picture(TestPicture{.right = 640, .bottom = bottom});
         const Picture picture = read_and_draw(bytes);
         EXPECT_EQ(picture.blocks.size(), bottom <= 280 ? 1u : 5u);
         EXPECT_NE(fit_problem(picture.header).find("641 pixels wide"), std::string::npos);
@@ -153,10 +153,10 @@ class PicturePalette : public testing::TestWithParam<PaletteCase> {};
 
 TEST_P(PicturePalette, EntriesTakeEffectByTheRules) {
     const PaletteCase& c = GetParam();
-    PictureSpec spec{.right = 7, .bottom = 0};
-    spec.palette_size = c.size;
-    for (int i = 0; i < 16; ++i) spec.colors[i] = static_cast<std::int8_t>(i == c.keep_entry ? -1 : c.base + i);
-    read_and_draw(build_picture(spec));
+    TestPicture layout{.right = 7, .bottom = 0};
+    layout.palette_size = c.size;
+    for (int i = 0; i < 16; ++i) layout.colors[i] = static_cast<std::int8_t>(i == c.keep_entry ? -1 : c.base + i);
+    read_and_draw(build_picture(layout));
     for (int i = 0; i < 16; ++i) {
         const int expected = i < c.in_effect && i != c.keep_entry ? c.base + i : default_registers[i];
         EXPECT_EQ(screen.registers[i], expected) << "register " << i;
@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Palettes, PicturePalette,
                          [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
 
 TEST(PictureReader, UnreadBytesAndTheGapChangeNothing) {
-    const PictureSpec plain{.right = 99, .bottom = 299};
-    PictureSpec odd = plain;
+    const TestPicture plain{.right = 99, .bottom = 299};
+    TestPicture odd = plain;
     odd.unread[0] = 0xAB;
     odd.unread[1] = 0xCD;
     odd.gap = 1000;
@@ -189,7 +189,7 @@ TEST(PictureReader, UnreadBytesAndTheGapChangeNothing) {
 }
 
 TEST(PictureReader, BytesAfterTheDataAreaAreIgnored) {
-    std::vector<std::uint8_t> bytes = build_picture(PictureSpec{.right = 31, .bottom = 9});
+    std::vector<std::uint8_t> bytes = build_picture(TestPicture{.right = 31, .bottom = 9});
     const std::size_t length = bytes.size();
     bytes.insert(bytes.end(), 500, 0xEE);
     Picture picture;

@@ -148,7 +148,7 @@ TEST(Zelpic, InfoDescribesAGoodFile) {
 TEST(Zelpic, InfoListsEveryRuleBroken) {
     const Folder folder;
     // Wider than the screen, and strip 2's height word wrong.
-    std::vector<std::uint8_t> bytes = build_picture(PictureSpec{.right = 700, .bottom = 299});
+    std::vector<std::uint8_t> bytes = build_picture(TestPicture{.right = 700, .bottom = 299});
     const std::size_t strip = 6 + 4 * 88 * 61;
     store_u16(bytes, 27 + strip + 2, 7);
     write_bytes(folder / "bad.bgi", bytes);
