@@ -1,0 +1,280 @@
+// Reading map sources, and zelmap as the build runs it: what a source
+// holds once read, every fault named with its file and line, the exit
+// statuses, and the picture file that the game reads back as the preview.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "map_source.hpp"
+#include "platform/png_image.hpp"
+#include "support/run.hpp"
+
+using namespace zelmap;
+
+namespace {
+
+// A small map that reads well; the cases below break one line of it.
+const std::string small_map =
+    "# a small map\n"                                              // 1
+    "size 64 48\n"                                                 // 2
+    "scale 2.5\n"                                                  // 3
+    "colour 0 0 ink city railroad\n"                               // 4
+    "colour 1 43 sea\n"                                            // 5
+    "colour 2 42 land\n"                                           // 6
+    "colour 3 1 river\n"                                           // 7
+    "colour 4 4 highway\n"                                         // 8
+    "colour 5 35 marsh\n"                                          // 9
+    "colour 6 20 peak\n"                                           // 10
+    "colour 7 7\tgrey\n"                                           // 11
+    "colour 8 56 dark\n"                                           // 12
+    "colour 9 14 mountain\n"                                       // 13
+    "colour 10 16 coast reed\n"                                    // 14
+    "colour 11 59 cyan\n"                                          // 15
+    "colour 12 60 red\n"                                           // 16
+    "colour 13 61 magenta\n"                                       // 17
+    "colour 14 62 capital\n"                                       // 18
+    "colour 15 63 paper\n"                                         // 19
+    "mainland home \"Home Land\": 5,5 50,5 50,40 5,40\n"           // 20
+    "city big \"Big Town\" capital: 10,10\n"                       // 21
+    "city small \"Small\": 40,30   # a comment\n"                  // 22
+    "highway h1 \"1\": big 25,20 small\n"                          // 23
+    "river r \"Long River\": 30,8 30,20 55,20\n"                   // 24
+    "label big \"Big Town\" 2 4 ink w halo 15: 14,10\n"            // 25
+    "title \"HOME\" 0 1 capital n: 32,0\n"                         // 26
+    "legend 2 4: 2,30\n"                                           // 27
+    "key capital \"Capital\"\n"                                    // 28
+    "scalebar 50 10 25 2 4: 2,42\n"                                // 29
+    "north 2 6: 58,2\n";                                           // 30
+
+// small_map with line number (1-based) replaced.
+std::string with_line(int number, const std::string& replacement) {
+    std::string out;
+    std::size_t start = 0;
+    for (int line = 1; start < small_map.size(); ++line) {
+        const std::size_t end = small_map.find('\n', start);
+        out += line == number ? replacement : small_map.substr(start, end - start);
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+void write(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+TEST(MapSource, ReadsEveryStatementOfASmallMap) {
+    std::string error;
+    const auto map = parse_map(small_map, "small.map", error);
+    ASSERT_TRUE(map) << error;
+    EXPECT_EQ(map->width, 64);
+    EXPECT_EQ(map->height, 48);
+    EXPECT_DOUBLE_EQ(map->km_per_pixel, 2.5);
+    ASSERT_EQ(map->colours.size(), 16u);
+    EXPECT_EQ(map->registers()[1], 43);
+    EXPECT_EQ(map->colour("reed"), 10);
+    EXPECT_EQ(map->colour("grey"), 7);
+
+    const Feature* big = map->find("big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(big->capital);
+    EXPECT_EQ(big->name, "Big Town");
+    EXPECT_FALSE(map->find("small")->capital);
+    EXPECT_EQ(map->find("small")->line, 22);
+
+    // A road's stops that name cities take those cities' points.
+    const Feature* road = map->named(Kind::highway, "1");
+    ASSERT_NE(road, nullptr);
+    ASSERT_EQ(road->points.size(), 3u);
+    EXPECT_EQ(road->via, (std::vector<std::string>{"big", "", "small"}));
+    EXPECT_DOUBLE_EQ(road->points[0].x, 10);
+    EXPECT_DOUBLE_EQ(road->points[2].y, 30);
+    EXPECT_EQ(map->find("r")->points.size(), 3u);
+
+    ASSERT_EQ(map->labels.size(), 1u);
+    const Label& l = map->labels[0];
+    EXPECT_EQ(l.text, "Big Town");
+    EXPECT_EQ(l.colour, 0);
+    EXPECT_EQ(l.halo, 15);
+    EXPECT_EQ(l.box, -1);
+    EXPECT_EQ(l.anchor, Anchor::w);
+    ASSERT_TRUE(map->title);
+    EXPECT_EQ(map->title->colour, 14);
+    EXPECT_EQ(map->title->font, 0);
+    ASSERT_TRUE(map->scale && map->north && map->legend);
+    EXPECT_DOUBLE_EQ(map->scale->number_km, 25);
+    ASSERT_EQ(map->keys.size(), 1u);
+    EXPECT_EQ(map->keys[0].symbol, KeySymbol::capital);
+}
+
+struct BadSource {
+    const char* what;
+    int line;             // the line to replace, 0 to add one at the end
+    const char* text;     // its new text
+    int reported;         // the line the message must name
+    const char* message;  // a part of the message
+};
+
+void PrintTo(const BadSource& c, std::ostream* out) { *out << c.what; }
+
+class BadSources : public ::testing::TestWithParam<BadSource> {};
+
+TEST_P(BadSources, AreRefusedWithFileLineAndReason) {
+    const BadSource& c = GetParam();
+    const std::string text = c.line ? with_line(c.line, c.text) : small_map + c.text + "\n";
+    std::string error;
+    EXPECT_FALSE(parse_map(text, "bad.map", error));
+    EXPECT_EQ(error.rfind("bad.map:" + std::to_string(c.reported) + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MapSource, BadSources,
+    ::testing::Values(
+        BadSource{"unknown keyword", 21, "town big \"Big\": 10,10", 21, "unknown keyword 'town'"},
+        BadSource{"unclosed text", 21, "city big \"Big: 10,10", 21, "no closing quote"},
+        BadSource{"point outside", 22, "city small \"Small\": 64,30", 22, "outside the 64 x 48 picture"},
+        BadSource{"negative point", 22, "city small \"Small\": -1,30", 22, "outside"},
+        BadSource{"point not whole", 22, "city small \"Small\": 4.5,30", 22, "not a point"},
+        BadSource{"point without comma", 22, "city small \"Small\": 40", 22, "not a point"},
+        BadSource{"city with two points", 22, "city small \"Small\": 40,30 41,30", 22, "exactly one point"},
+        BadSource{"area of two points", 20, "mainland home \"Home Land\": 5,5 50,5", 20, "at least 3 points"},
+        BadSource{"river of one point", 24, "river r \"R\": 30,8", 24, "at least 2 points"},
+        BadSource{"points missing", 24, "river r \"R\"", 24, "needs ':'"},
+        BadSource{"id used twice", 22, "city big \"Small\": 40,30", 22, "used twice"},
+        BadSource{"empty name", 22, "city small \"\": 40,30", 22, "must not be empty"},
+        BadSource{"a second colon", 22, "city small \"Small\": 40,30 : 1,1", 22, "second ':'"},
+        BadSource{"road to no city", 23, "highway h1 \"1\": big 25,20 nowhere", 23, "'nowhere', which is no feature"},
+        BadSource{"road to a river", 23, "highway h1 \"1\": big 25,20 r", 23, "not a city"},
+        BadSource{"road of one stop", 23, "highway h1 \"1\": big", 23, "at least 2 points or cities"},
+        BadSource{"colour twice", 5, "colour 0 43 sea", 5, "defined twice"},
+        BadSource{"register too big", 5, "colour 1 64 sea", 5, "between 0 and 63"},
+        BadSource{"index too big", 5, "colour 16 43 sea", 5, "between 0 and 15"},
+        BadSource{"colour missing", 17, "# no magenta", 30, "colour 13 has no 'colour' statement"},
+        BadSource{"role missing", 5, "colour 1 43 water", 30, "no colour has the role 'sea'"},
+        BadSource{"role twice", 5, "colour 1 43 sea land", 6, "the role 'land' belongs to two colours"},
+        BadSource{"size missing", 2, "", 20, "before the 'size' statement"},
+        BadSource{"size too big", 2, "size 641 48", 2, "between 1 and 640"},
+        BadSource{"scale zero", 3, "scale 0", 3, "more than 0"},
+        BadSource{"scale not a number", 3, "scale two", 3, "must be a number"},
+        BadSource{"unknown label colour", 25, "label big \"Big Town\" 2 4 purple w: 14,10", 25, "no colour has the role 'purple'"},
+        BadSource{"label colour out of range", 25, "label big \"Big Town\" 2 4 16 w: 14,10", 25, "between 0 and 15"},
+        BadSource{"label of nothing", 25, "label nothing \"Big Town\" 2 4 ink w: 14,10", 25, "'nothing', which is no feature"},
+        BadSource{"font 1", 25, "label big \"Big Town\" 1 4 ink w: 14,10", 25, "font must be 0"},
+        BadSource{"size 11", 25, "label big \"Big Town\" 2 11 ink w: 14,10", 25, "between 1 and 10"},
+        BadSource{"no anchor", 25, "label big \"Big Town\" 2 4 ink up: 14,10", 25, "no anchor"},
+        BadSource{"unknown option", 25, "label big \"Big Town\" 2 4 ink w glow 15: 14,10", 25, "unknown label option"},
+        BadSource{"option without colour", 25, "label big \"Big Town\" 2 4 ink w halo: 14,10", 25, "a colour after"},
+        BadSource{"text not ASCII", 25, "label big \"Big T\xc3\xb6wn\" 2 4 ink w: 14,10", 25, "printable ASCII"},
+        BadSource{"a second title", 0, "title \"AGAIN\" 0 1 ink n: 32,0", 31, "a second 'title'"},
+        BadSource{"unknown legend symbol", 28, "key forest \"Forest\"", 28, "no legend symbol"},
+        BadSource{"keys without a legend", 27, "", 28, "need a 'legend' statement"},
+        BadSource{"scale bar off the edge", 29, "scalebar 200 10 50 2 4: 2,42", 29, "runs off the picture's right edge"},
+        BadSource{"scale bar of broken steps", 29, "scalebar 50 15 25 2 4: 2,42", 29, "whole number of segments"},
+        BadSource{"no mainland", 20, "island home \"Home Land\": 5,5 50,5 50,40 5,40", 30, "exactly one 'mainland'"}),
+    [](const ::testing::TestParamInfo<BadSource>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST(MapSource, AnEmptySourceNamesWhatIsMissing) {
+    std::string error;
+    EXPECT_FALSE(parse_map("", "empty.map", error));
+    EXPECT_EQ(error, "empty.map:1: no 'size' statement: the picture's width and height are missing");
+}
+
+TEST(MapSource, AnUnreadableFileIsNamed) {
+    std::string error;
+    EXPECT_FALSE(read_map_file("/nonexistent/zelmor.map", error));
+    EXPECT_EQ(error, "/nonexistent/zelmor.map: cannot be read");
+}
+
+// zelmap from the command line.
+class Zelmap : public ::testing::Test {
+protected:
+    std::string dir = make_temp_dir("zelmap");
+    RunResult zelmap(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{ZELMAP};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_program(argv);
+    }
+};
+
+TEST_F(Zelmap, WrongUsageGivesTheUsageAndStatus2) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"only.map"}, {"a.map", "b.bgi", "c.png", "d"}, {"--bogus", "b.bgi"}}) {
+        const RunResult r = zelmap(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("usage: zelmap SOURCE OUT.bgi [PREVIEW.png]"), std::string::npos) << r.err;
+    }
+    const RunResult help = zelmap({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: zelmap"), std::string::npos);
+}
+
+TEST_F(Zelmap, ABadSourceGivesItsLineAndStatus1AndWritesNothing) {
+    write(dir + "/bad.map", with_line(22, "city small \"Small\": 99,30"));
+    const RunResult r = zelmap({dir + "/bad.map", dir + "/out.bgi", dir + "/out.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zelmap: " + dir + "/bad.map:22: point 99,30 lies outside the 64 x 48 picture\n");
+    struct stat st;
+    EXPECT_NE(stat((dir + "/out.bgi").c_str(), &st), 0);
+
+    const RunResult missing = zelmap({dir + "/none.map", dir + "/out.bgi"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("none.map: cannot be read"), std::string::npos);
+}
+
+TEST_F(Zelmap, AnUnwritableOutputGivesStatus1) {
+    write(dir + "/small.map", small_map);
+    const RunResult r = zelmap({dir + "/small.map", dir + "/no/such/folder/out.bgi"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("out.bgi: cannot be written"), std::string::npos) << r.err;
+    const RunResult png = zelmap({dir + "/small.map", dir + "/out.bgi", dir + "/no/such/out.png"});
+    EXPECT_EQ(png.status, 1);
+    EXPECT_NE(png.err.find("out.png"), std::string::npos) << png.err;
+}
+
+TEST_F(Zelmap, ThePictureFileShowsExactlyThePreview) {
+    const std::string source = std::string(ZELMOR_SOURCE_DIR) + "/assets/zelmor_land.map";
+    const RunResult r = zelmap({source, dir + "/zelpic.bgi", dir + "/preview.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    IndexedImage preview, shown;
+    std::string error;
+    ASSERT_TRUE(read_indexed_png(dir + "/preview.png", preview, error)) << error;
+    EXPECT_EQ(preview.width, 640);
+    EXPECT_EQ(preview.height, 388);
+    // The colours the game's own texts use keep their standard values.
+    ASSERT_EQ(preview.palette.size(), 16u);
+    EXPECT_EQ(preview.palette[0], 0x000000u);
+    EXPECT_EQ(preview.palette[11], 0x55FFFFu);
+    EXPECT_EQ(preview.palette[12], 0xFF5555u);
+    EXPECT_EQ(preview.palette[14], 0xFFFF55u);
+    EXPECT_EQ(preview.palette[15], 0xFFFFFFu);
+
+    // The game's reader, through zelpic, draws the file as the preview.
+    const RunResult info = run_program({ZELPIC, "info", dir + "/zelpic.bgi"});
+    EXPECT_EQ(info.status, 0) << info.out << info.err;
+    const RunResult back = run_program({ZELPIC, "topng", dir + "/zelpic.bgi", dir + "/shown.png"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    ASSERT_TRUE(read_indexed_png(dir + "/shown.png", shown, error)) << error;
+    ASSERT_EQ(shown.width, 640);
+    ASSERT_GE(shown.height, 388);
+    int differing = 0;
+    for (int y = 0; y < 388; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::uint8_t a = preview.pixels[static_cast<std::size_t>(y * 640 + x)];
+            const std::uint8_t b = shown.pixels[static_cast<std::size_t>(y * shown.width + x)];
+            if (preview.palette[a] != shown.palette[b]) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+}

@@ -1,0 +1,57 @@
+// Plane geometry over the map's pixel coordinates: lengths, distances,
+// insides and crossings of points, lines, outlines and boxes.
+#pragma once
+
+#include <vector>
+
+#include "map_source.hpp"
+
+namespace zelmap {
+
+// A rectangle of whole pixels, both corners included.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+    bool empty() const { return right < left || bottom < top; }
+    // The box grown by n pixels on every side.
+    Box grown(int n) const { return {left - n, top - n, right + n, bottom + n}; }
+    bool contains(Point p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
+};
+
+// True when the two boxes share a pixel.
+bool overlap(const Box& a, const Box& b);
+// True when a lies wholly inside b.
+bool inside(const Box& a, const Box& b);
+
+double distance(Point a, Point b);
+// Length of a line through the points in order.
+double line_length(const std::vector<Point>& line);
+// Shortest distance from p to the segment a-b.
+double distance_to_segment(Point p, Point a, Point b);
+// Shortest distance from p to a line (open) or to an outline's edges (closed).
+double distance_to_line(Point p, const std::vector<Point>& line, bool closed = false);
+// True when p lies inside the outline (even-odd rule).
+bool inside_outline(Point p, const std::vector<Point>& outline);
+// True when the segments a-b and c-d share a point.
+bool segments_cross(Point a, Point b, Point c, Point d);
+// True when two lines (open polylines) share a point.
+bool lines_meet(const std::vector<Point>& a, const std::vector<Point>& b);
+// Shortest distance between the box (its area) and a segment; 0 when they touch.
+double box_segment_distance(const Box& box, Point a, Point b);
+// Shortest distance between the box and a line (or outline's edges when closed).
+double box_line_distance(const Box& box, const std::vector<Point>& line, bool closed = false);
+// Shortest distance between the box and a point; 0 inside.
+double box_point_distance(const Box& box, Point p);
+// Shortest distance between the box and an area: 0 when they share any point.
+double box_area_distance(const Box& box, const std::vector<Point>& outline);
+// The mean of an outline's corners.
+Point centre(const std::vector<Point>& outline);
+// The smallest box holding every point.
+Box bounds(const std::vector<Point>& points);
+
+}  // namespace zelmap

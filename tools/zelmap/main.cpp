@@ -1,0 +1,76 @@
+// zelmap: draws the map of Zelmor Land from its source into the game's
+// picture file "zelpic.bgi" and a PNG preview of the same picture.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "layout.hpp"
+#include "map_source.hpp"
+#include "picture_writer.hpp"
+#include "platform/graphics.hpp"
+#include "platform/headless.hpp"
+#include "platform/png_image.hpp"
+#include "render.hpp"
+
+namespace {
+
+constexpr int status_bad = 1;    // a bad source, or an output that cannot be written
+constexpr int status_usage = 2;  // wrong usage
+
+const char* const usage =
+    "usage: zelmap SOURCE OUT.bgi [PREVIEW.png]\n"
+    "Draws the map described in SOURCE (see docs/map.md) and writes it as a\n"
+    "picture file OUT.bgi for the game, and as an indexed PNG PREVIEW.png.\n"
+    "Exit status: 0 done, 1 a bad source or an output that cannot be written,\n"
+    "2 wrong usage.\n";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "zelmap: %s\n", message.c_str());
+    return status_bad;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc < 3 || argc > 4) {
+        std::fputs(usage, stderr);
+        return status_usage;
+    }
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-' || argv[i][0] == '\0') {
+            std::fprintf(stderr, "zelmap: '%s' is no file name\n%s", argv[i], usage);
+            return status_usage;
+        }
+    const std::string source = argv[1], picture_path = argv[2], preview_path = argc == 4 ? argv[3] : "";
+
+    std::string error;
+    const auto map = zelmap::read_map_file(source, error);
+    if (!map) return fail(error);
+
+    use_headless_backend(HeadlessOptions{});
+    std::int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk) return fail(std::string("cannot start graphics: ") + graph_failure_reason());
+    const zelmap::Layout layout = zelmap::lay_out(*map);
+    zelmap::draw_map(*map, layout);
+    const IndexedImage image = zelmap::map_image(*map);
+
+    const auto registers = map->registers();
+    const std::vector<std::uint8_t> bytes =
+        make_picture_file(image.pixels.data(), image.width, image.height, registers.data(), error);
+    if (bytes.empty()) return fail(picture_path + ": " + error);
+    {
+        std::ofstream out(picture_path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) return fail(picture_path + ": cannot be written");
+    }
+    if (!preview_path.empty() && !write_indexed_png(preview_path, image, error))
+        return fail(preview_path + ": " + error);
+    closegraph();
+    return 0;
+}

@@ -1,0 +1,334 @@
+// The map's drawing, straight into the screen's colour indices for the
+// shapes and through the graphics layer for every text.
+#include "render.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/graphics.hpp"
+#include "platform/screen.hpp"
+
+namespace zelmap {
+
+namespace {
+
+// The map's part of the screen: rows 0 .. height - 1.
+struct Canvas {
+    int width;
+    int height;
+    int colour_at(int x, int y) const { return screen.pixels[y][x]; }
+    bool on(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    void plot(int x, int y, int colour) const {
+        if (on(x, y)) screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
+    }
+    void rect(const Box& b, int colour) const {
+        for (int y = std::max(b.top, 0); y <= std::min(b.bottom, height - 1); ++y)
+            for (int x = std::max(b.left, 0); x <= std::min(b.right, width - 1); ++x) screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
+    }
+    void frame(const Box& b, int colour) const {
+        for (int x = b.left; x <= b.right; ++x) {
+            plot(x, b.top, colour);
+            plot(x, b.bottom, colour);
+        }
+        for (int y = b.top; y <= b.bottom; ++y) {
+            plot(b.left, y, colour);
+            plot(b.right, y, colour);
+        }
+    }
+};
+
+int round_px(double v) { return static_cast<int>(std::lround(v)); }
+
+// Fills an outline by the even-odd rule: a pixel is in when its centre is.
+void fill_outline(const Canvas& c, const std::vector<Point>& outline, int colour) {
+    std::vector<double> crossings;
+    for (int y = 0; y < c.height; ++y) {
+        const double yc = y + 0.5;
+        crossings.clear();
+        for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+            const Point a = outline[i], b = outline[j];
+            if ((a.y > yc) != (b.y > yc)) crossings.push_back(a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
+            const int x0 = static_cast<int>(std::ceil(crossings[k] - 0.5));
+            const int x1 = static_cast<int>(std::floor(crossings[k + 1] - 0.5));
+            for (int x = std::max(x0, 0); x <= std::min(x1, c.width - 1); ++x) screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
+        }
+    }
+}
+
+// A line of width 1 or 2 pixels (a 2 x 2 brush) from a to b.
+void draw_line(const Canvas& c, Point a, Point b, int colour, int width) {
+    int x0 = round_px(a.x), y0 = round_px(a.y);
+    const int x1 = round_px(b.x), y1 = round_px(b.y);
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        for (int oy = 0; oy < width; ++oy)
+            for (int ox = 0; ox < width; ++ox) c.plot(x0 + ox, y0 + oy, colour);
+        if (x0 == x1 && y0 == y1) return;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
+    }
+}
+
+void draw_polyline(const Canvas& c, const std::vector<Point>& line, int colour, int width) {
+    for (std::size_t i = 1; i < line.size(); ++i) draw_line(c, line[i - 1], line[i], colour, width);
+}
+
+// The railroad: a thin line with a cross-tie every few pixels.
+void draw_rail(const Canvas& c, const std::vector<Point>& line, int colour) {
+    draw_polyline(c, line, colour, 1);
+    constexpr double spacing = 5;
+    double carried = spacing / 2;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Point a = line[i - 1], b = line[i];
+        const double length = distance(a, b);
+        if (length == 0) continue;
+        const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+        double t = carried;
+        for (; t < length; t += spacing) {
+            const Point m{a.x + ux * t, a.y + uy * t};
+            draw_line(c, {m.x - uy * 2, m.y + ux * 2}, {m.x + uy * 2, m.y - ux * 2}, colour, 1);
+        }
+        carried = t - length;
+    }
+}
+
+// Shores: land pixels with sea (or lake) beside them take the coast colour.
+void draw_shores(const Canvas& c, int sea, int coast) {
+    std::vector<std::uint8_t> shore(static_cast<std::size_t>(c.width * c.height), 0);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            if (c.colour_at(x, y) == sea) continue;
+            const bool by_water = (x > 0 && c.colour_at(x - 1, y) == sea) || (x + 1 < c.width && c.colour_at(x + 1, y) == sea) ||
+                                  (y > 0 && c.colour_at(x, y - 1) == sea) || (y + 1 < c.height && c.colour_at(x, y + 1) == sea);
+            if (by_water) shore[static_cast<std::size_t>(y * c.width + x)] = 1;
+        }
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            if (shore[static_cast<std::size_t>(y * c.width + x)]) c.plot(x, y, coast);
+}
+
+// A peak: a small filled triangle 7 pixels wide, 4 high, top-left at (x, y).
+void draw_peak(const Canvas& c, int x, int y, int colour) {
+    for (int r = 0; r < 4; ++r)
+        for (int k = 3 - r; k <= 3 + r; ++k) c.plot(x + k, y + r, colour);
+}
+
+// A tuft of reeds: three stalks on a base, 7 pixels wide, 4 high.
+void draw_reeds(const Canvas& c, int x, int y, int colour) {
+    for (int k = 0; k < 7; ++k) c.plot(x + k, y + 3, colour);
+    for (int r = 1; r < 3; ++r) {
+        c.plot(x + 1, y + r, colour);
+        c.plot(x + 5, y + r, colour);
+    }
+    for (int r = 0; r < 3; ++r) c.plot(x + 3, y + r, colour);
+}
+
+// True when a symbol at box would hide a text or touch a line drawn later.
+bool symbol_blocked(const MapSource& map, const Layout& layout, const Box& box) {
+    for (const PlacedText& t : layout.texts)
+        if (overlap(t.box.grown(2), box)) return true;
+    for (const Feature& f : map.features)
+        if (is_line(f.kind) && box_line_distance(box, f.points) < 3) return true;
+        else if (f.kind == Kind::city && overlap(marker_box(f).grown(2), box)) return true;
+    return false;
+}
+
+// Scatters symbols over an area on a staggered grid, each wholly inside it.
+template <typename Draw>
+void scatter(const Canvas& c, const MapSource& map, const Layout& layout, const Feature& area, int dx, int dy, Draw draw) {
+    const Box b = bounds(area.points);
+    for (int row = 0, y = b.top + 2; y + 4 <= b.bottom; y += dy, ++row) {
+        for (int x = b.left + 2 + (row % 2 ? dx / 2 : 0); x + 7 <= b.right; x += dx) {
+            const Box symbol{x, y, x + 6, y + 3};
+            const Point corners[] = {{double(x), double(y)}, {double(x + 6), double(y)},
+                                     {double(x), double(y + 3)}, {double(x + 6), double(y + 3)}};
+            if (!std::all_of(std::begin(corners), std::end(corners),
+                             [&](Point p) { return inside_outline(p, area.points) && distance_to_line(p, area.points, true) >= 1.5; }))
+                continue;
+            if (symbol_blocked(map, layout, symbol)) continue;
+            draw(c, x, y);
+        }
+    }
+}
+
+void draw_marker(const Canvas& c, const Feature& city, const MapSource& map) {
+    const Box b = marker_box(city);
+    if (city.capital) {
+        c.rect(b, map.colour("paper"));
+        c.rect(b.grown(-1), map.colour("ink"));
+        c.rect(b.grown(-2), map.colour("capital"));
+        c.rect(b.grown(-4), map.colour("ink"));
+    } else {
+        c.rect(b, map.colour("paper"));
+        c.rect(b.grown(-1), map.colour("city"));
+    }
+}
+
+void draw_legend_symbol(const Canvas& c, const MapSource& map, const LegendRow& row) {
+    const Box& b = row.symbol_box;
+    const int mx = (b.left + b.right) / 2, my = (b.top + b.bottom) / 2;
+    const Point left{double(b.left + 1), double(my)}, right{double(b.right - 1), double(my)};
+    switch (row.symbol) {
+        case KeySymbol::capital: {
+            Feature f;
+            f.capital = true;
+            f.points = {{double(mx), double(my)}};
+            draw_marker(c, f, map);
+            break;
+        }
+        case KeySymbol::city: {
+            Feature f;
+            f.points = {{double(mx), double(my)}};
+            draw_marker(c, f, map);
+            break;
+        }
+        case KeySymbol::highway: draw_line(c, left, {right.x - 1, right.y}, map.colour("highway"), 2); break;
+        case KeySymbol::railroad: draw_rail(c, {left, right}, map.colour("railroad")); break;
+        case KeySymbol::river:
+            draw_polyline(c, {left, {left.x + 5, left.y - 2}, {left.x + 11, left.y + 1}, {right.x - 1, right.y - 1}},
+                          map.colour("river"), 2);
+            break;
+        case KeySymbol::lake: {
+            const Box lake{b.left + 3, b.top + 1, b.right - 3, b.bottom - 1};
+            c.rect(lake, map.colour("sea"));
+            c.frame(lake, map.colour("coast"));
+            break;
+        }
+        case KeySymbol::mountains:
+            c.rect({b.left + 1, b.top, b.right - 1, b.bottom}, map.colour("mountain"));
+            draw_peak(c, mx - 3, my - 2, map.colour("peak"));
+            break;
+        case KeySymbol::marsh:
+            c.rect({b.left + 1, b.top, b.right - 1, b.bottom}, map.colour("marsh"));
+            draw_reeds(c, mx - 3, my - 2, map.colour("reed"));
+            break;
+    }
+}
+
+void draw_scale(const Canvas& c, const MapSource& map, const Layout& layout) {
+    const ScaleBar& s = *map.scale;
+    const Box& bar = layout.scale_bar;
+    const int ink = map.colour("ink"), paper = map.colour("paper");
+    c.rect(bar, ink);
+    const int segments = static_cast<int>(std::lround(s.km / s.segment_km));
+    for (int i = 0; i < segments; i += 2) {
+        const int x0 = bar.left + round_px(i * s.segment_km / map.km_per_pixel);
+        const int x1 = bar.left + round_px((i + 1) * s.segment_km / map.km_per_pixel);
+        c.rect({x0 + 1, bar.top + 1, x1 - 1, bar.bottom - 1}, paper);
+    }
+    const int numbers = static_cast<int>(std::lround(s.km / s.number_km));
+    for (int i = 0; i <= numbers; ++i) {
+        const int x = bar.left + round_px(i * s.number_km / map.km_per_pixel);
+        c.plot(x, bar.bottom + 1, ink);
+    }
+}
+
+void draw_north(const Canvas& c, const MapSource& map, const Layout& layout) {
+    const Box& a = layout.north_arrow;
+    const int ink = map.colour("ink"), paper = map.colour("paper");
+    const int mx = (a.left + a.right) / 2;
+    // The head: a triangle, its left half dark and its right half light.
+    for (int r = 0; r <= 9; ++r) {
+        const int half = r / 2 + (r > 0 ? 1 : 0);
+        for (int k = -half; k <= half; ++k) c.plot(mx + k, a.top + r, k <= 0 ? ink : paper);
+        c.plot(mx - half, a.top + r, ink);
+        c.plot(mx + half, a.top + r, ink);
+    }
+    for (int k = -5; k <= 5; ++k) c.plot(mx + k, a.top + 9, ink);
+    c.rect({mx - 1, a.top + 10, mx + 1, a.bottom}, ink);
+}
+
+void draw_text(const PlacedText& t) {
+    const Canvas c{screen_width, screen_height};
+    if (t.fill >= 0) c.rect(t.letters.grown(1), t.fill);
+    if (t.frame >= 0) c.frame(t.box, t.frame);
+    settextstyle(t.font, 0, t.size);
+    if (t.halo >= 0) {
+        setcolor(t.halo);
+        for (int oy = -1; oy <= 1; ++oy)
+            for (int ox = -1; ox <= 1; ++ox)
+                if (ox || oy) outtextxy(t.x + ox, t.y + oy, t.text.c_str());
+    }
+    setcolor(t.colour);
+    outtextxy(t.x, t.y, t.text.c_str());
+}
+
+}  // namespace
+
+void draw_ground(const MapSource& map, const Layout& layout) {
+    PaletteRecord palette{16, {}};
+    const auto registers = map.registers();
+    for (int i = 0; i < 16; ++i) palette.colors[i] = static_cast<std::int8_t>(registers[static_cast<std::size_t>(i)]);
+    setallpalette(&palette);
+
+    const Canvas c{map.width, map.height};
+    const int sea = map.colour("sea");
+    c.rect({0, 0, map.width - 1, map.height - 1}, sea);
+    for (const Feature& f : map.features)
+        if (is_land(f.kind)) fill_outline(c, f.points, map.colour("land"));
+    for (const Feature& f : map.features)
+        if (f.kind == Kind::mountains) fill_outline(c, f.points, map.colour("mountain"));
+        else if (f.kind == Kind::marsh) fill_outline(c, f.points, map.colour("marsh"));
+    for (const Feature& f : map.features)
+        if (f.kind == Kind::bay || f.kind == Kind::lake) fill_outline(c, f.points, sea);
+    draw_shores(c, sea, map.colour("coast"));
+
+    for (const Feature& f : map.features)
+        if (f.kind == Kind::mountains)
+            scatter(c, map, layout, f, 11, 7, [&](const Canvas& cv, int x, int y) { draw_peak(cv, x, y, map.colour("peak")); });
+        else if (f.kind == Kind::marsh)
+            scatter(c, map, layout, f, 10, 6, [&](const Canvas& cv, int x, int y) { draw_reeds(cv, x, y, map.colour("reed")); });
+
+    for (const Feature& f : map.features)
+        if (f.kind == Kind::river) draw_polyline(c, f.points, map.colour("river"), 2);
+    for (const Feature& f : map.features)
+        if (f.kind == Kind::railroad) draw_rail(c, f.points, map.colour("railroad"));
+    for (const Feature& f : map.features)
+        if (f.kind == Kind::highway) draw_polyline(c, f.points, map.colour("highway"), 2);
+    for (const Feature& f : map.features)
+        if (f.kind == Kind::city) draw_marker(c, f, map);
+    screen_touched();
+}
+
+void draw_furniture(const MapSource& map, const Layout& layout) {
+    const Canvas c{map.width, map.height};
+    if (!layout.legend.empty()) {
+        c.rect(layout.legend, map.colour("paper"));
+        c.frame(layout.legend, map.colour("ink"));
+        for (const LegendRow& row : layout.legend_rows) draw_legend_symbol(c, map, row);
+    }
+    if (map.scale) draw_scale(c, map, layout);
+    if (map.north) draw_north(c, map, layout);
+    screen_touched();
+}
+
+void draw_texts(const Layout& layout) {
+    for (const PlacedText& t : layout.texts) draw_text(t);
+}
+
+void draw_map(const MapSource& map, const Layout& layout) {
+    draw_ground(map, layout);
+    draw_furniture(map, layout);
+    draw_texts(layout);
+}
+
+IndexedImage map_image(const MapSource& map) {
+    IndexedImage image;
+    image.width = map.width;
+    image.height = map.height;
+    image.pixels.reserve(static_cast<std::size_t>(map.width * map.height));
+    for (int y = 0; y < map.height; ++y)
+        image.pixels.insert(image.pixels.end(), &screen.pixels[y][0], &screen.pixels[y][0] + map.width);
+    for (int i = 0; i < 16; ++i) image.palette.push_back(ega_rgb(screen.registers[i]));
+    return image;
+}
+
+}  // namespace zelmap
