@@ -1,0 +1,318 @@
+// Timings of the drawing and of the whole game, each beside its floor: the
+// least work that any way of doing the same job has to do, measured in the
+// same run on the same machine. A figure far above its floor is where the
+// time goes; one close to it has nothing left to win.
+//
+//   floor_us  the floor's time per run, in microseconds
+//   x_floor   the benchmark's time divided by its floor's
+//
+// Reporting only: nothing here fails on a timing.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "flow/prompt.hpp"
+#include "flow/sequence.hpp"
+#include "flow/write_line.hpp"
+#include "picture/loader.hpp"
+#include "picture/records.hpp"
+#include "platform/graphics.hpp"
+#include "platform/headless.hpp"
+#include "platform/screen.hpp"
+#include "quiz/question.hpp"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// The longest option line of the quiz, drawn as the questions draw it.
+const char* const longest_option_line = "(a)from marshland (b)from mountains (c)from ocean (d)from Dog Bay";
+
+// Microseconds per call of job, on average over batches that run for at
+// least 20 ms in all.
+double floor_us(const std::function<void()>& job) {
+    job();  // warm caches and page tables
+    long long calls = 0;
+    const auto start = clock_type::now();
+    auto elapsed = clock_type::duration::zero();
+    for (int batch = 1; elapsed < std::chrono::milliseconds(20); batch = std::min(batch * 2, 4096)) {
+        for (int i = 0; i < batch; ++i) job();
+        calls += batch;
+        elapsed = clock_type::now() - start;
+    }
+    return std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls);
+}
+
+// Runs the benchmark's loop over job and puts its floor beside it, with the
+// ratio of the two averages (the loop's own by the same clock as the floor).
+void run_against_floor(benchmark::State& state, const std::function<void()>& job, double floor) {
+    const auto start = clock_type::now();
+    for (auto _ : state) {
+        job();
+        benchmark::ClobberMemory();
+    }
+    const double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count() /
+                      static_cast<double>(state.iterations());
+    state.counters["floor_us"] = floor;
+    state.counters["x_floor"] = us / floor;
+}
+
+// The bytes of the map picture the build drew, or empty.
+std::vector<std::uint8_t> map_file_bytes() {
+    std::ifstream in(ZELMOR_MAP_PICTURE, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The map's blocks, each copied into memory of its own as the loader holds
+// them, and the screen rows they are drawn at.
+struct PreparedMap {
+    std::vector<std::vector<std::uint8_t>> blocks;
+    std::vector<int> rows;
+    std::vector<int> drawn_rows;  // rows of each block that land on the screen
+    std::string error;
+};
+
+PreparedMap prepare_map() {
+    PreparedMap map;
+    const std::vector<std::uint8_t> bytes = map_file_bytes();
+    if (bytes.empty()) {
+        map.error = std::string("cannot read ") + ZELMOR_MAP_PICTURE;
+        return map;
+    }
+    Picture picture;
+    map.error = read_picture(bytes, picture);
+    if (!map.error.empty()) return map;
+    for (const PlacedBlock& placed : picture.blocks) {
+        const auto* start = bytes.data() + placed.offset;
+        map.blocks.emplace_back(start, start + picture.plan.block_size);
+        map.rows.push_back(placed.row);
+        const int rows = std::min(picture.plan.rows, screen_height - placed.row);
+        map.drawn_rows.push_back(rows > 0 ? rows : 0);
+    }
+    return map;
+}
+
+// The least a whole-map draw must do: write every pixel of its rows once.
+void map_floor(const PreparedMap& map) {
+    for (std::size_t k = 0; k < map.blocks.size(); ++k)
+        std::memset(&screen.pixels[map.rows[k]][0], static_cast<int>(k + 1),
+                    static_cast<std::size_t>(map.drawn_rows[k]) * screen_width);
+    benchmark::DoNotOptimize(screen.pixels);
+}
+
+// A folder under the temporary folder with a copy of the built map as
+// zelpic.bgi; removed at the end of the benchmark.
+struct MapFolder {
+    std::filesystem::path folder;
+    std::string error;
+    MapFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/zelmor-bench-XXXXXX";
+        if (!mkdtemp(templ.data())) {
+            error = "cannot make a temporary folder";
+            return;
+        }
+        folder = templ;
+        std::error_code failed;
+        std::filesystem::copy_file(ZELMOR_MAP_PICTURE, folder / "zelpic.bgi", failed);
+        if (failed) error = std::string("cannot copy ") + ZELMOR_MAP_PICTURE + ": " + failed.message();
+    }
+    ~MapFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string picture() const { return (folder / "zelpic.bgi").string(); }
+};
+
+// Standard error goes to /dev/null while it lives: the headless backend logs
+// every wait there, and the terminal's time is not the game's.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, STDERR_FILENO);
+            close(null_fd);
+        }
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
+// The headless backend with no keys, for the parts that read none.
+void headless_graphics() {
+    use_headless_backend(HeadlessOptions{});
+    std::int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+}
+
+// putimage of the whole 640 x 388 map as the loader draws it: five strips,
+// one after the other, their blocks already in memory.
+void BM_putimage_map(benchmark::State& state) {
+    headless_graphics();
+    const PreparedMap map = prepare_map();
+    if (!map.error.empty()) {
+        state.SkipWithError(map.error.c_str());
+        return;
+    }
+    auto draw = [&] {
+        for (std::size_t k = 0; k < map.blocks.size(); ++k) putimage(0, map.rows[k], map.blocks[k].data(), COPY_PUT);
+        benchmark::DoNotOptimize(screen.pixels);
+    };
+    const double floor = floor_us([&] { map_floor(map); });
+    run_against_floor(state, draw, floor);
+    int pixels = 0;
+    for (int rows : map.drawn_rows) pixels += rows * screen_width;
+    state.counters["pixels"] = pixels;
+}
+BENCHMARK(BM_putimage_map)->Unit(benchmark::kMicrosecond);
+
+// write_line of the longest option line in font 2 size 6, where the
+// questions put it. Its floor writes as many bytes as the line has pixels.
+void BM_write_line_longest(benchmark::State& state) {
+    headless_graphics();
+    settextstyle(2, 0, 6);
+    auto draw = [] {
+        text_x = 0;
+        text_y = 410;
+        setcolor(15);
+        write_line(&text_x, &text_y, "%s", longest_option_line);
+        benchmark::DoNotOptimize(screen.pixels);
+    };
+    clearviewport();
+    draw();
+    std::size_t written = 0;
+    for (const auto& row : screen.pixels)
+        for (std::uint8_t p : row) written += p != 0;
+    if (written == 0) {
+        state.SkipWithError("the option line drew no pixels");
+        return;
+    }
+    std::vector<std::uint8_t> target(written);
+    const double floor = floor_us([&] {
+        std::memset(target.data(), 15, written);
+        benchmark::DoNotOptimize(target.data());
+    });
+    run_against_floor(state, draw, floor);
+    state.counters["pixels"] = static_cast<double>(written);
+}
+BENCHMARK(BM_write_line_longest)->Unit(benchmark::kMicrosecond);
+
+// showit of the built map from a file in a temporary folder: open, read,
+// check, install the palette, draw five strips. Its floor reads the file's
+// bytes with fread and writes the map's pixels.
+void BM_showit_map(benchmark::State& state) {
+    headless_graphics();
+    const MapFolder folder;
+    const PreparedMap map = prepare_map();
+    if (!folder.error.empty() || !map.error.empty()) {
+        state.SkipWithError((folder.error + map.error).c_str());
+        return;
+    }
+    const std::string path = folder.picture();
+    std::vector<std::uint8_t> buffer(std::filesystem::file_size(path));
+    const double floor = floor_us([&] {
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in) return;
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
+        std::fclose(in);
+        map_floor(map);
+    });
+    run_against_floor(state, [&] {
+        pic_name = path.c_str();
+        pic_y = 0;
+        showit();
+        benchmark::DoNotOptimize(screen.pixels);
+    }, floor);
+    pic_name = "zelpic.bgi";
+}
+BENCHMARK(BM_showit_map)->Unit(benchmark::kMicrosecond);
+
+// The keys of a whole two-game run that ends normally: past the title and
+// the instructions, 21 answers, past the score, yes, 21 answers, past the
+// second score.
+std::string two_game_keys() {
+    return "xx" + std::string(21, 'a') + "x" + "y" + std::string(21, 'b') + "x";
+}
+
+// The state a run of the game starts from: zero, as when the program starts.
+void fresh_game_state() {
+    num_correct = 0;
+    num_tries = 0;
+    qnum = 0;
+    pic_y = 0;
+    last_key = 0;
+    text_x = 0;
+    text_y = 0;
+}
+
+// A whole two-game run headless on the virtual clock: title, instructions,
+// two map loads with 21 questions each, both score screens and the replay
+// offer. Its floor is the game's own block fills: the eight clearviewports
+// of a two-game run (title, instructions, before the map, score, offer,
+// before the second map, second score, the end), the 42 blankings of the
+// question band and the two maps' putimage pixels.
+void BM_two_game_run(benchmark::State& state) {
+    const MapFolder folder;
+    const PreparedMap map = prepare_map();
+    if (!folder.error.empty() || !map.error.empty()) {
+        state.SkipWithError((folder.error + map.error).c_str());
+        return;
+    }
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.folder);
+    HeadlessOptions options;
+    options.keys = two_game_keys();
+    int status = -1;
+    auto run = [&] {
+        fresh_game_state();
+        use_headless_backend(options);
+        const QuietStderr quiet;
+        status = run_game();
+    };
+    run();
+    if (status != 0 || headless_clock_ms() != 42 * 2000) {
+        std::filesystem::current_path(before);
+        state.SkipWithError("the two-game run did not end normally after 42 answers");
+        return;
+    }
+    const double floor = floor_us([&] {
+        for (int i = 0; i < 8; ++i) std::memset(screen.pixels, i, sizeof screen.pixels);
+        for (int i = 0; i < 42; ++i)
+            for (int y = 388; y <= 449; ++y) std::memset(screen.pixels[y], i, screen_width);
+        map_floor(map);
+        map_floor(map);
+        benchmark::DoNotOptimize(screen.pixels);
+    });
+    run_against_floor(state, run, floor);
+    std::filesystem::current_path(before);
+}
+BENCHMARK(BM_two_game_run)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

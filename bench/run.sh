@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a Release build folder and runs them once:
+#   bash bench/run.sh [BUILD_DIR] [-- BENCHMARK_OPTIONS...]
+# BUILD_DIR is build-bench at the top of the project when not given; options
+# after "--" go to the benchmark program (e.g. --benchmark_filter=putimage).
+# Each figure comes with its floor (floor_us) and the ratio to it (x_floor);
+# see bench/game_bench.cpp. The window's start-up, memory and idle CPU are
+# measured apart, under Xvfb: bash bench/window_feel.sh BUILD_DIR.
+# Benchmarks report; they never fail on a timing. (The warning that the
+# library "was built as DEBUG" is about Debian's build of Google Benchmark
+# itself, not about the code measured, which is built as Release here.)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$here/build-bench
+if [ $# -gt 0 ] && [ "$1" != -- ]; then build=$1; shift; fi
+if [ $# -gt 0 ]; then
+  [ "$1" = -- ] || { echo "usage: bash bench/run.sh [BUILD_DIR] [-- BENCHMARK_OPTIONS...]" >&2; exit 2; }
+  shift
+fi
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELMOR_BENCH=ON -DZELMOR_TESTS=OFF >/dev/null
+cmake --build "$build"
+# The benchmark library writes the machine's description to standard error;
+# keep it beside the table.
+"$build/bench/game_bench" "$@" 2>&1
