@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "backend.hpp"
@@ -33,25 +34,31 @@ inline bool on_screen(int x, int y) {
     return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
 }
 
-// Fills the rectangle [x0, x1] x [y0, y1], clipped to the screen.
-void fill_rect(int x0, int y0, int x1, int y1, int colour) {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, screen_width - 1);
-    y1 = std::min(y1, screen_height - 1);
+// Fills the rectangle [x0, x1] x [y0, y1], clipped to the screen. Taken
+// in 64 bits, so that text placed far off the screen cannot overflow.
+void fill_rect(long long x0, long long y0, long long x1, long long y1, int colour) {
+    x0 = std::max(x0, 0LL);
+    y0 = std::max(y0, 0LL);
+    x1 = std::min(x1, static_cast<long long>(screen_width - 1));
+    y1 = std::min(y1, static_cast<long long>(screen_height - 1));
     if (x0 > x1 || y0 > y1) return;
-    for (int y = y0; y <= y1; ++y) std::memset(&screen.pixels[y][x0], colour, static_cast<std::size_t>(x1 - x0 + 1));
+    for (long long y = y0; y <= y1; ++y) std::memset(&screen.pixels[y][x0], colour, static_cast<std::size_t>(x1 - x0 + 1));
 }
 
 // A one-pixel line from (x0, y0) to (x1, y1), both ends included, clipped.
-void line(int x0, int y0, int x1, int y1, int colour) {
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
+// A line wholly off the screen returns at once; the caller keeps lines
+// short (the strokes of one glyph), so the walk along it stays short too.
+void line(long long x0, long long y0, long long x1, long long y1, int colour) {
+    if (std::max(x0, x1) < 0 || std::min(x0, x1) >= screen_width || std::max(y0, y1) < 0 ||
+        std::min(y0, y1) >= screen_height)
+        return;
+    const long long dx = std::llabs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const long long dy = -std::llabs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    long long err = dx + dy;
     for (;;) {
-        if (on_screen(x0, y0)) plot(x0, y0, colour);
+        if (x0 >= 0 && x0 < screen_width && y0 >= 0 && y0 < screen_height) plot(static_cast<int>(x0), static_cast<int>(y0), colour);
         if (x0 == x1 && y0 == y1) return;
-        const int e2 = 2 * err;
+        const long long e2 = 2 * err;
         if (e2 >= dy) { err += dy; x0 += sx; }
         if (e2 <= dx) { err += dx; y0 += sy; }
     }
@@ -110,30 +117,41 @@ const ParsedStrokedFont& stroked_font() {
 }
 
 // Design units to pixels at the size in force, rounded to nearest.
-inline int scale_units(int units) {
-    const int scaled = units * text_size;
+inline long long scale_units(long long units) {
+    const long long scaled = units * text_size;
     return scaled >= 0 ? (scaled + stroked_units_per_size / 2) / stroked_units_per_size
                        : -((-scaled + stroked_units_per_size / 2) / stroked_units_per_size);
 }
 
 inline bool printable(unsigned char c) { return c >= font_first_code && c <= font_last_code; }
 
-void draw_bitmap_text(int x, int y, const char* text) {
+// Font 0: each set dot of a glyph becomes an n x n square. Glyphs that
+// start past the right edge end the text, since nothing more shows.
+void draw_bitmap_text(long long x, long long y, const char* text) {
     const int n = text_size;
-    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
+    if (y >= screen_height || y + 8 * n <= 0) return;
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s && x < screen_width; ++s) {
         if (!printable(*s)) continue;
-        for (int gy = 0; gy < 8; ++gy)
-            for (int gx = 0; gx < 8; ++gx)
-                if (font8x8_bit(*s, gx, gy)) fill_rect(x + gx * n, y + gy * n, x + gx * n + n - 1, y + gy * n + n - 1, draw_colour);
+        if (x + 8 * n > 0)
+            for (int gy = 0; gy < 8; ++gy)
+                for (int gx = 0; gx < 8; ++gx)
+                    if (font8x8_bit(*s, gx, gy))
+                        fill_rect(x + gx * n, y + gy * n, x + gx * n + n - 1, y + gy * n + n - 1, draw_colour);
         x += 8 * n;
     }
 }
 
-void draw_stroked_text(int x, int y, const char* text) {
+// Font 2: each glyph's strokes, scaled from design units and placed at
+// the pen, which moves on by the glyph's advance in design units so that
+// rounding never adds up along a line.
+void draw_stroked_text(long long x, long long y, const char* text) {
     const ParsedStrokedFont& font = stroked_font();
-    int pen = 0;  // design units from x
+    if (y >= screen_height || y + scale_units(stroked_cap_height + stroked_descent) < 0) return;
+    long long pen = 0;  // design units from x
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
         if (!printable(*s)) continue;
+        const long long left = x + scale_units(pen);
+        if (left >= screen_width) return;
         const int g = *s - font_first_code;
         const ParsedGlyph& glyph = font.glyphs[g];
         for (int i = 0; i < glyph.count; ++i) {
@@ -236,17 +254,18 @@ void outtextxy(int x, int y, const char* text) {
 
 int textheight(const char*) {
     if (text_font == 0) return 8 * text_size;
-    return scale_units(stroked_cap_height);
+    return static_cast<int>(scale_units(stroked_cap_height));
 }
 
 int textwidth(const char* text) {
     if (!text) return 0;
-    int units = 0;
+    long long units = 0;
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
         if (!printable(*s)) continue;
         units += text_font == 0 ? 8 : stroked_glyphs[*s - font_first_code].advance;
     }
-    return text_font == 0 ? units * text_size : scale_units(units);
+    const long long width = text_font == 0 ? units * text_size : scale_units(units);
+    return static_cast<int>(std::min<long long>(width, std::numeric_limits<int>::max()));
 }
 
 void setfillstyle(int pattern, int colour) {
@@ -268,8 +287,12 @@ void bar(int left, int top, int right, int bottom) {
 unsigned imagesize(int left, int top, int right, int bottom) {
     const long long width = std::llabs(static_cast<long long>(right) - left) + 1;
     const long long height = std::llabs(static_cast<long long>(bottom) - top) + 1;
-    const long long size = 6 + 4 * ((width + 7) / 8) * height;
-    if (size > 65535) {
+    // Every row takes at least 4 bytes and every 8 columns 4 bytes per row,
+    // so either side past 65535 is too long already; the product of the
+    // rest fits 64 bits.
+    const bool too_long = width > 65535 || height > 65535 || 6 + 4 * ((width + 7) / 8) * height > 65535;
+    const long long size = too_long ? 65535 : 6 + 4 * ((width + 7) / 8) * height;
+    if (too_long) {
         result_code = grError;
         return 65535;
     }
@@ -281,7 +304,7 @@ void putimage(int x, int y, const void* block, int op) {
     const auto* bytes = static_cast<const std::uint8_t*>(block);
     const int width = (bytes[0] | bytes[1] << 8) + 1;
     const int height = (bytes[2] | bytes[3] << 8) + 1;
-    if (x < 0 || y < 0 || x + width > screen_width || y >= screen_height) return;
+    if (x < 0 || y < 0 || width > screen_width - x || y >= screen_height) return;
     const int stride = (width + 7) / 8;   // bytes of one plane of one row
     const int rows = std::min(height, screen_height - y);
     const std::uint8_t* row = bytes + 4;

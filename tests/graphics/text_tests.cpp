@@ -1,6 +1,7 @@
 // Text: outtextxy changes only the letters' pixels, so the game erases a
 // line by writing it again in colour 0; textheight follows the style in
 // force; text runs off the screen's edges without harm.
+#include <limits>
 #include <string>
 
 #include "screen_rules.hpp"
@@ -194,6 +195,11 @@ TEST_F(Graphics, TextFarOffTheScreenDrawsNothing) {
         outtextxy(10, -100000, "WRONG");
         outtextxy(100000, 10, "WRONG");
         outtextxy(10, 100000, "WRONG");
+        // At the ends of int: no coordinate sum may wrap round onto the screen.
+        outtextxy(std::numeric_limits<int>::max() - 10, 10, "WRONG");
+        outtextxy(10, std::numeric_limits<int>::max() - 10, "WRONG");
+        outtextxy(std::numeric_limits<int>::min(), 10, "WRONG");
+        outtextxy(10, std::numeric_limits<int>::min(), "WRONG");
         EXPECT_TRUE(screen_follows([](int, int) { return sentinel; })) << "font " << font;
     }
 }
