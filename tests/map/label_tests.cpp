@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -88,6 +89,13 @@ std::string spelled_out(const std::string& text) {
         out += (out.empty() ? "" : " ") + word;
     }
     return out;
+}
+
+// Pixels between two boxes; 0 when they touch or overlap.
+double gap(const Box& a, const Box& b) {
+    const int dx = std::max({0, a.left - b.right, b.left - a.right});
+    const int dy = std::max({0, a.top - b.bottom, b.top - a.bottom});
+    return std::hypot(dx, dy);
 }
 
 const Feature& named_feature(const PlacedText& t) { return *drawn().map.find(t.label->feature); }
@@ -202,7 +210,7 @@ TEST(MapLabels, EveryLabelNamesItsFeatureAndStandsBesideIt) {
         const Box& b = t->box;
         switch (f.kind) {
             case Kind::city:
-                EXPECT_LE(box_point_distance(b, f.points[0]), 10) << where(*t) << " stands away from " << f.name;
+                EXPECT_LE(gap(b, marker_box(f)), 6) << where(*t) << " stands away from " << f.name;
                 break;
             case Kind::highway:
                 EXPECT_EQ(box_line_distance(b, f.points), 0) << where(*t) << " is not on highway " << f.name;

@@ -46,6 +46,7 @@ constexpr KeyWord key_words[] = {
 struct Token {
     enum Type { word, text, colon } type = word;
     std::string value;
+    int line = 0;
 };
 
 // A fault in the source, carried to the top with its line.
@@ -54,7 +55,7 @@ struct Fault {
 };
 
 // Splits one line into tokens; '#' outside a text starts a comment.
-std::vector<Token> tokenize(const std::string& line) {
+std::vector<Token> tokenize(const std::string& line, int number) {
     std::vector<Token> tokens;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -64,7 +65,7 @@ std::vector<Token> tokenize(const std::string& line) {
         } else if (c == '#') {
             break;
         } else if (c == ':') {
-            tokens.push_back({Token::colon, ":"});
+            tokens.push_back({Token::colon, ":", number});
             ++i;
         } else if (c == '"') {
             const std::size_t end = line.find('"', i + 1);
@@ -72,14 +73,14 @@ std::vector<Token> tokenize(const std::string& line) {
             const std::string value = line.substr(i + 1, end - i - 1);
             for (const char t : value)
                 if (t < 32 || t > 126) throw Fault{"a text holds a character that is not printable ASCII"};
-            tokens.push_back({Token::text, value});
+            tokens.push_back({Token::text, value, number});
             i = end + 1;
         } else {
             std::size_t end = i;
             while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
                    line[end] != ':' && line[end] != '"' && line[end] != '#')
                 ++end;
-            tokens.push_back({Token::word, line.substr(i, end - i)});
+            tokens.push_back({Token::word, line.substr(i, end - i), number});
             i = end;
         }
     }
@@ -124,19 +125,23 @@ class Reader {
 public:
     explicit Reader(MapSource& map) : map_(map) {}
 
-    void statement(const std::vector<Token>& all, int line) {
-        line_ = line;
+    // One statement: its tokens, from its first line and the indented lines
+    // that continue it.
+    void statement(const std::vector<Token>& all) {
+        line_ = all.front().line;
         // Words and texts before the colon; points (or city ids) after it.
         std::vector<Token> head;
-        std::vector<std::string> tail;
+        std::vector<Token> tail;
         bool colon = false;
         for (const Token& t : all) {
             if (t.type == Token::colon) {
+                line_ = t.line;
                 if (colon) throw Fault{"a second ':' in one statement"};
                 colon = true;
             } else if (colon) {
+                line_ = t.line;
                 if (t.type == Token::text) throw Fault{"a text in quotes after ':', where only points belong"};
-                tail.push_back(t.value);
+                tail.push_back(t);
             } else {
                 head.push_back(t);
             }
@@ -144,6 +149,7 @@ public:
         if (head.empty() || head[0].type != Token::word) throw Fault{"a statement must start with a keyword"};
         const std::string keyword = head[0].value;
         head.erase(head.begin());
+        line_ = statement_line_ = all.front().line;
         head_ = head;
         tail_ = tail;
         colon_ = colon;
@@ -205,8 +211,9 @@ public:
 private:
     MapSource& map_;
     int line_ = 0;
+    int statement_line_ = 0;  // first line of the statement being read
     std::vector<Token> head_;
-    std::vector<std::string> tail_;
+    std::vector<Token> tail_;
     bool colon_ = false;
     bool seen_colour_[16] = {};
     using ColourNames = std::array<std::string, 4>;  // text, halo, box, frame
@@ -216,6 +223,7 @@ private:
 public:
     int line() const { return line_; }
     void at_line(int line) { line_ = line; }
+    int head_line() const { return statement_line_; }
 
 private:
     void expect_head(std::size_t count, const char* form) {
@@ -230,7 +238,9 @@ private:
         return head_[i].value;
     }
 
-    Point point(const std::string& s) {
+    Point point(const Token& t) {
+        line_ = t.line;
+        const std::string& s = t.value;
         const std::size_t comma = s.find(',');
         long x = 0, y = 0;
         if (comma == std::string::npos || !whole_int(s.substr(0, comma), x) || !whole_int(s.substr(comma + 1), y))
@@ -244,7 +254,8 @@ private:
     std::vector<Point> points(std::size_t at_least, const char* what) {
         if (!colon_) throw Fault{std::string(what) + " needs ':' and then its points"};
         std::vector<Point> out;
-        for (const std::string& s : tail_) out.push_back(point(s));
+        for (const Token& t : tail_) out.push_back(point(t));
+        line_ = head_line();
         if (out.size() < at_least)
             throw Fault{std::string(what) + " needs at least " + std::to_string(at_least) + " point" +
                         (at_least > 1 ? "s" : "") + ", not " + std::to_string(out.size())};
@@ -329,15 +340,16 @@ private:
         if (head_.size() != next) throw Fault{"unexpected '" + head_[next].value + "' after the name"};
         if (kind == Kind::highway || kind == Kind::railroad) {
             if (!colon_) throw Fault{std::string(k) + " needs ':' and then its points or cities"};
-            for (const std::string& s : tail_) {
-                if (is_identifier(s)) {
-                    f.via.push_back(s);
+            for (const Token& t : tail_) {
+                if (is_identifier(t.value)) {
+                    f.via.push_back(t.value);
                     f.points.push_back({});  // filled in once every city is known
                 } else {
                     f.via.push_back("");
-                    f.points.push_back(point(s));
+                    f.points.push_back(point(t));
                 }
             }
+            line_ = f.line;
             if (f.points.size() < 2) throw Fault{std::string(k) + " needs at least 2 points or cities"};
         } else if (kind == Kind::city) {
             f.points = {one_point("a city")};
@@ -515,13 +527,23 @@ std::optional<MapSource> parse_map(const std::string& text, const std::string& f
     std::istringstream in(text);
     std::string line;
     int number = 0;
+    // A line that starts with a space or tab continues the statement
+    // before it, so that long lists of points can be wrapped.
+    std::vector<Token> statement;
     try {
         while (std::getline(in, line)) {
             ++number;
             reader.at_line(number);
-            const std::vector<Token> tokens = tokenize(line);
-            if (!tokens.empty()) reader.statement(tokens, number);
+            std::vector<Token> tokens = tokenize(line, number);
+            if (tokens.empty()) continue;
+            const bool continues = (line[0] == ' ' || line[0] == '\t') && !statement.empty();
+            if (!continues) {
+                if (!statement.empty()) reader.statement(statement);
+                statement.clear();
+            }
+            statement.insert(statement.end(), tokens.begin(), tokens.end());
         }
+        if (!statement.empty()) reader.statement(statement);
         reader.finish(std::max(number, 1));
     } catch (const Fault& fault) {
         error = file + ":" + std::to_string(reader.line()) + ": " + fault.what;

@@ -283,7 +283,7 @@ void draw_ground(const MapSource& map, const Layout& layout) {
 
     for (const Feature& f : map.features)
         if (f.kind == Kind::mountains)
-            scatter(c, map, layout, f, 11, 7, [&](const Canvas& cv, int x, int y) { draw_peak(cv, x, y, map.colour("peak")); });
+            scatter(c, map, layout, f, 9, 6, [&](const Canvas& cv, int x, int y) { draw_peak(cv, x, y, map.colour("peak")); });
         else if (f.kind == Kind::marsh)
             scatter(c, map, layout, f, 10, 6, [&](const Canvas& cv, int x, int y) { draw_reeds(cv, x, y, map.colour("reed")); });
 
