@@ -4,8 +4,10 @@
 // lower-case body from y 4, descenders to y 16. Every advance is a multiple
 // of 4 units, so at size 6 (3/4 pixel a unit, the size of the questions)
 // each glyph starts on a whole pixel and looks the same wherever it stands.
-// The points keep to the units that land on distinct pixels at that size
-// (4k, 4k + 1, 4k + 2), so no two strokes of a glyph merge there.
+// Points keep to the units 4k, 4k + 1 and 4k + 3, which land on three
+// distinct pixels at size 6 (4k + 2 would share a pixel with 4k + 3), so no
+// two strokes of a glyph merge there; 4k + 3 rather than 4k + 2 keeps the
+// two sides of round letters mirrored at sizes 7 and 8.
 #include "fonts.hpp"
 
 #include <iterator>
