@@ -184,6 +184,23 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(MapSource, AStatementContinuesOnIndentedLines) {
+    std::string error;
+    const auto wrapped = parse_map(with_line(24, "river r \"Long River\":\n    30,8 30,20\n\t# a comment between\n\t55,20"),
+                                   "wrapped.map", error);
+    ASSERT_TRUE(wrapped) << error;
+    const Feature* r = wrapped->find("r");
+    ASSERT_EQ(r->points.size(), 3u);
+    EXPECT_DOUBLE_EQ(r->points[2].x, 55);
+    EXPECT_EQ(r->line, 24);
+    // A bad point is named at its own line, a fault of the whole statement
+    // at the statement's first line.
+    EXPECT_FALSE(parse_map(with_line(24, "river r \"Long River\":\n    30,8 30,20\n    70,20"), "wrapped.map", error));
+    EXPECT_EQ(error, "wrapped.map:26: point 70,20 lies outside the 64 x 48 picture");
+    EXPECT_FALSE(parse_map(with_line(24, "river r \"Long River\":\n    30,8"), "wrapped.map", error));
+    EXPECT_EQ(error, "wrapped.map:24: river needs at least 2 points, not 1");
+}
+
 TEST(MapSource, AnEmptySourceNamesWhatIsMissing) {
     std::string error;
     EXPECT_FALSE(parse_map("", "empty.map", error));
