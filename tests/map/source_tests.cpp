@@ -17,7 +17,7 @@ namespace {
 // A small map that reads well; the cases below break one line of it.
 const std::string small_map =
     "# a small map\n"                                              // 1
-    "size 64 48\n"                                                 // 2
+    "size 80 64\n"                                                 // 2
     "scale 2.5\n"                                                  // 3
     "colour 0 0 ink city railroad\n"                               // 4
     "colour 1 43 sea\n"                                            // 5
@@ -44,7 +44,7 @@ const std::string small_map =
     "title \"HOME\" 0 1 capital n: 32,0\n"                         // 26
     "legend 2 4: 2,30\n"                                           // 27
     "key capital \"Capital\"\n"                                    // 28
-    "scalebar 50 10 25 2 4: 2,42\n"                                // 29
+    "scalebar 50 10 25 2 4: 30,44\n"                               // 29
     "north 2 6: 58,2\n";                                           // 30
 
 // small_map with line number (1-based) replaced.
@@ -73,8 +73,8 @@ TEST(MapSource, ReadsEveryStatementOfASmallMap) {
     std::string error;
     const auto map = parse_map(small_map, "small.map", error);
     ASSERT_TRUE(map) << error;
-    EXPECT_EQ(map->width, 64);
-    EXPECT_EQ(map->height, 48);
+    EXPECT_EQ(map->width, 80);
+    EXPECT_EQ(map->height, 64);
     EXPECT_DOUBLE_EQ(map->km_per_pixel, 2.5);
     ASSERT_EQ(map->colours.size(), 16u);
     EXPECT_EQ(map->registers()[1], 43);
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadSource{"unknown keyword", 21, "town big \"Big\": 10,10", 21, "unknown keyword 'town'"},
         BadSource{"unclosed text", 21, "city big \"Big: 10,10", 21, "no closing quote"},
-        BadSource{"point outside", 22, "city small \"Small\": 64,30", 22, "outside the 64 x 48 picture"},
+        BadSource{"point outside", 22, "city small \"Small\": 80,30", 22, "outside the 80 x 64 picture"},
         BadSource{"negative point", 22, "city small \"Small\": -1,30", 22, "outside"},
         BadSource{"point not whole", 22, "city small \"Small\": 4.5,30", 22, "not a point"},
         BadSource{"point without comma", 22, "city small \"Small\": 40", 22, "not a point"},
@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"a second title", 0, "title \"AGAIN\" 0 1 ink n: 32,0", 31, "a second 'title'"},
         BadSource{"unknown legend symbol", 28, "key forest \"Forest\"", 28, "no legend symbol"},
         BadSource{"keys without a legend", 27, "", 28, "need a 'legend' statement"},
-        BadSource{"scale bar off the edge", 29, "scalebar 200 10 50 2 4: 2,42", 29, "runs off the picture's right edge"},
-        BadSource{"scale bar of broken steps", 29, "scalebar 50 15 25 2 4: 2,42", 29, "whole number of segments"},
+        BadSource{"scale bar off the edge", 29, "scalebar 200 10 50 2 4: 2,44", 29, "runs off the picture's right edge"},
+        BadSource{"scale bar of broken steps", 29, "scalebar 50 15 25 2 4: 2,44", 29, "whole number of segments"},
         BadSource{"no mainland", 20, "island home \"Home Land\": 5,5 50,5 50,40 5,40", 30, "exactly one 'mainland'"}),
     [](const ::testing::TestParamInfo<BadSource>& info) {
         std::string name;
@@ -195,8 +195,8 @@ TEST(MapSource, AStatementContinuesOnIndentedLines) {
     EXPECT_EQ(r->line, 24);
     // A bad point is named at its own line, a fault of the whole statement
     // at the statement's first line.
-    EXPECT_FALSE(parse_map(with_line(24, "river r \"Long River\":\n    30,8 30,20\n    70,20"), "wrapped.map", error));
-    EXPECT_EQ(error, "wrapped.map:26: point 70,20 lies outside the 64 x 48 picture");
+    EXPECT_FALSE(parse_map(with_line(24, "river r \"Long River\":\n    30,8 30,20\n    90,20"), "wrapped.map", error));
+    EXPECT_EQ(error, "wrapped.map:26: point 90,20 lies outside the 80 x 64 picture");
     EXPECT_FALSE(parse_map(with_line(24, "river r \"Long River\":\n    30,8"), "wrapped.map", error));
     EXPECT_EQ(error, "wrapped.map:24: river needs at least 2 points, not 1");
 }
@@ -240,13 +240,32 @@ TEST_F(Zelmap, ABadSourceGivesItsLineAndStatus1AndWritesNothing) {
     write(dir + "/bad.map", with_line(22, "city small \"Small\": 99,30"));
     const RunResult r = zelmap({dir + "/bad.map", dir + "/out.bgi", dir + "/out.png"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zelmap: " + dir + "/bad.map:22: point 99,30 lies outside the 64 x 48 picture\n");
+    EXPECT_EQ(r.err, "zelmap: " + dir + "/bad.map:22: point 99,30 lies outside the 80 x 64 picture\n");
     struct stat st;
     EXPECT_NE(stat((dir + "/out.bgi").c_str(), &st), 0);
 
     const RunResult missing = zelmap({dir + "/none.map", dir + "/out.bgi"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.map: cannot be read"), std::string::npos);
+}
+
+TEST_F(Zelmap, ATextOrFurnitureOffThePictureIsABadSource) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {with_line(25, "label big \"Big Town\" 2 4 ink w halo 15: 60,10"), ":25: the label \"Big Town\" runs off the picture"},
+        {with_line(26, "title \"HOME\" 0 1 capital s: 32,3"), ":26: the title \"HOME\" runs off the picture"},
+        {with_line(27, "legend 2 4: 50,50"), ":27: the legend runs off the picture"},
+        {with_line(29, "scalebar 50 10 25 2 4: 2,52"), ":29: the scale bar runs off the picture"},
+        {with_line(30, "north 2 6: 70,40"), ":30: the north arrow runs off the picture"},
+    };
+    for (const auto& [text, message] : cases) {
+        write(dir + "/off.map", text);
+        const RunResult r = zelmap({dir + "/off.map", dir + "/out.bgi"});
+        EXPECT_EQ(r.status, 1) << message;
+        EXPECT_EQ(r.err, "zelmap: " + dir + "/off.map" + message + "\n");
+    }
+    write(dir + "/small.map", small_map);
+    const RunResult fits = zelmap({dir + "/small.map", dir + "/out.bgi"});
+    EXPECT_EQ(fits.status, 0) << fits.err;
 }
 
 TEST_F(Zelmap, AnUnwritableOutputGivesStatus1) {

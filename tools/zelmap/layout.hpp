@@ -4,6 +4,7 @@
 // what this places, and the tests check the same boxes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,17 @@ Box letters_box(int x, int y, const std::string& text, int font, int size);
 // Places every text and piece of furniture of the map. Sets the text style
 // of the graphics layer while it measures.
 Layout lay_out(const MapSource& map);
+
+// A text or piece of furniture that does not fit the picture: the source
+// line that placed it and what is wrong.
+struct LayoutFault {
+    int line = 0;
+    std::string what;
+};
+
+// The first text, legend, scale bar or north arrow that reaches outside
+// the picture, if any.
+std::optional<LayoutFault> outside_picture(const MapSource& map, const Layout& layout);
 
 // The pixels a city's marker covers.
 Box marker_box(const Feature& city);

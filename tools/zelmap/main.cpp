@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) return fail(std::string("cannot start graphics: ") + graph_failure_reason());
     const zelmap::Layout layout = zelmap::lay_out(*map);
+    if (const auto fault = zelmap::outside_picture(*map, layout))
+        return fail(source + ":" + std::to_string(fault->line) + ": " + fault->what);
     zelmap::draw_map(*map, layout);
     const IndexedImage image = zelmap::map_image(*map);
 

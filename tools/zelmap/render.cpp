@@ -135,9 +135,10 @@ void draw_reeds(const Canvas& c, int x, int y, int colour) {
 bool symbol_blocked(const MapSource& map, const Layout& layout, const Box& box) {
     for (const PlacedText& t : layout.texts)
         if (overlap(t.box.grown(2), box)) return true;
-    for (const Feature& f : map.features)
+    for (const Feature& f : map.features) {
         if (is_line(f.kind) && box_line_distance(box, f.points) < 3) return true;
-        else if (f.kind == Kind::city && overlap(marker_box(f).grown(2), box)) return true;
+        if (f.kind == Kind::city && overlap(marker_box(f).grown(2), box)) return true;
+    }
     return false;
 }
 
