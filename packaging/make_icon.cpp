@@ -1,0 +1,120 @@
+// zelmor-icon: draws the game's desktop icon, an island of Zelmor Land in
+// a blue sea with a compass rose, in the game's own 16 EGA colours through
+// the graphics layer, and writes it as an indexed PNG.
+//   zelmor-icon SIZE OUT.png      (SIZE from 16 to 480 pixels, square)
+// The shapes are given in units of the icon's side, so each size is drawn
+// afresh, not scaled from another.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/graphics.hpp"
+#include "platform/headless.hpp"
+#include "platform/png_image.hpp"
+#include "platform/screen.hpp"
+
+namespace {
+
+// Colour indices of the default EGA palette.
+constexpr int black = 0, blue = 1, red = 4, brown = 6, light_grey = 7, dark_grey = 8, light_green = 10, light_cyan = 11,
+              light_red = 12, yellow = 14, white = 15;
+
+// How far inside the island the point (u, v) lies: above 1 on land. Three
+// round hills of land and a wavy coast, so it reads as a map, not a disc.
+double island(double u, double v) {
+    auto hill = [&](double cu, double cv, double r) {
+        const double du = (u - cu) / r, dv = (v - cv) / r;
+        return std::exp(-(du * du + dv * dv));
+    };
+    const double coast = 0.06 * std::sin(23 * u + 4 * v) + 0.05 * std::sin(17 * v - 3 * u);
+    return 1.9 * (hill(0.36, 0.34, 0.26) + 0.8 * hill(0.58, 0.22, 0.16) + 0.7 * hill(0.22, 0.62, 0.15)) + coast;
+}
+
+// The river: a bend from the northern hills to the western shore.
+bool on_river(double u, double v, double width) {
+    const double centre_v = 0.28 + 0.9 * (u - 0.2) * (u - 0.2) + 0.05 * std::sin(14 * u);
+    return u > 0.08 && u < 0.5 && std::fabs(v - centre_v) < width;
+}
+
+// The compass rose in the south-east: a ring and a four-pointed star whose
+// north point is red.
+int compass(double u, double v, double side_px) {
+    constexpr double cu = 0.75, cv = 0.75, radius = 0.21;
+    const double du = u - cu, dv = v - cv;
+    const double r = std::sqrt(du * du + dv * dv);
+    const double line = std::max(1.0 / side_px, 0.018);
+    if (r > radius + line) return -1;
+    // The star's arms: narrow triangles from the centre to the rim.
+    const double along_v = std::fabs(dv), along_u = std::fabs(du);
+    const double half_width = 0.055;
+    const bool vertical_arm = along_u <= half_width * (1 - along_v / radius);
+    const bool horizontal_arm = along_v <= half_width * (1 - along_u / radius);
+    if (r < 1.5 * line) return black;
+    if (vertical_arm && dv < 0) return du < 0 ? light_red : red;  // north: two shades of red
+    if (vertical_arm || horizontal_arm) return (du < 0) == (dv < 0) ? white : light_grey;
+    if (std::fabs(r - 0.72 * radius) < line) return white;
+    if (r > radius - line) return dark_grey;
+    return -1;
+}
+
+// Colour of the icon's pixel at (u, v), in units of its side.
+int icon_colour(double u, double v, double side_px) {
+    const double frame = std::max(1.0 / side_px, 0.02);
+    if (u < frame || v < frame || u > 1 - frame || v > 1 - frame) return dark_grey;
+    if (const int c = compass(u, v, side_px); c >= 0) return c;
+    const double land = island(u, v);
+    const double shore = std::max(1.2 / side_px, 0.025);
+    if (land < 1) return blue;
+    // A yellow shore a fixed width inside the coast, found by looking a
+    // shore's width around the point.
+    if (island(u - shore, v) < 1 || island(u + shore, v) < 1 || island(u, v - shore) < 1 || island(u, v + shore) < 1)
+        return yellow;
+    if (on_river(u, v, std::max(0.8 / side_px, 0.014))) return light_cyan;
+    // Two towns: small red squares.
+    for (const auto& [tu, tv] : {std::pair{0.30, 0.42}, std::pair{0.55, 0.25}})
+        if (std::fabs(u - tu) < 0.035 && std::fabs(v - tv) < 0.035) return light_red;
+    // Mountains on the largest hill: brown where it is highest.
+    if (land > 2.05) return brown;
+    return light_green;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: zelmor-icon SIZE OUT.png\n", stderr);
+        return 2;
+    }
+    char* end = nullptr;
+    const long side = std::strtol(argv[1], &end, 10);
+    if (*end || side < 16 || side > screen_height) {
+        std::fprintf(stderr, "zelmor-icon: SIZE must be a whole number from 16 to %d, not '%s'\n", screen_height,
+                     argv[1]);
+        return 2;
+    }
+    use_headless_backend(HeadlessOptions{});
+    std::int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    clearviewport();
+    const int n = static_cast<int>(side);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) putpixel(x, y, icon_colour((x + 0.5) / n, (y + 0.5) / n, n));
+
+    // The icon is the screen's top-left corner, in the default colours.
+    const IndexedImage whole = screen_image();
+    IndexedImage icon;
+    icon.width = n;
+    icon.height = n;
+    icon.palette = whole.palette;
+    icon.pixels.reserve(static_cast<std::size_t>(n) * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) icon.pixels.push_back(static_cast<std::uint8_t>(getpixel(x, y)));
+    closegraph();
+    std::string error;
+    if (!write_indexed_png(argv[2], icon, error)) {
+        std::fprintf(stderr, "zelmor-icon: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

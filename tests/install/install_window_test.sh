@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Installs the game into a temporary prefix and plays the installed
+# launcher in a real X server (Xvfb), started through a symbolic link from
+# the root folder: the window must show the installed map, pixel for pixel
+# as zelpic draws the installed picture, and two ESCs must end it with 1.
+#
+# usage: install_window_test.sh CMAKE BUILD_DIR ZELPIC
+set -u
+cmake=$1 build=$2 zelpic=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-install-window-XXXXXX")
+xvfb_pid="" game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+for tool in Xvfb xdotool import identify compare; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+prefix=$work/prefix
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  fail "cmake --install failed: $(cat "$work/install.log")"
+mkdir "$work/links"
+ln -s "$prefix/bin/zelmor" "$work/links/zelmor"
+
+# What the top 388 rows must show: the installed picture as the game draws it.
+"$zelpic" topng "$prefix/share/zelmor/zelpic.bgi" "$work/map.png" >"$work/zelpic.log" 2>&1 ||
+  fail "zelpic topng of the installed picture failed: $(cat "$work/zelpic.log")"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
+
+(cd / && exec "$work/links/zelmor") >"$work/game.out" 2>"$work/game.err" &
+game_pid=$!
+window=$(timeout 10 xdotool search --sync --name '^Zelmor Map$' | head -n1)
+[ -n "$window" ] || fail "no window appeared: $(cat "$work/game.err")"
+xdotool mousemove --window "$window" 20 20
+
+# Waits until the window's top 388 rows satisfy check (a function given the
+# cropped screenshot), or fails with what.
+wait_for_rows() {
+  local check=$1 what=$2
+  for _ in $(seq 60); do
+    # import waits for ever on a window that is gone: the game may have ended.
+    kill -0 "$game_pid" 2>/dev/null || break
+    if timeout 5 import -window "$window" -crop 640x388+0+0 +repage "$work/rows.png" 2>/dev/null &&
+      "$check" "$work/rows.png"; then
+      echo "ok: $what"
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; fail "$what: the game ended with status $? first: $(cat "$work/game.err")"; }
+  fail "$what: not seen in the window"
+}
+# The title's yellow letters are on the screen: not all black.
+not_black() { [ "$(identify -format '%[fx:maxima]' "$1" 2>/dev/null)" != 0 ]; }
+# Every pixel is the installed map's.
+is_map() { [ "$(compare -metric AE "$1" "$work/map.png" null: 2>&1)" = 0 ]; }
+
+wait_for_rows not_black "title screen shown"
+xdotool key --window "$window" space 2>>"$work/xdotool.log"
+xdotool key --window "$window" space 2>>"$work/xdotool.log"
+wait_for_rows is_map "the installed map fills the top 388 rows, started from / through a link"
+xdotool key --window "$window" Escape 2>>"$work/xdotool.log"
+sleep 0.2
+xdotool key --window "$window" Escape 2>>"$work/xdotool.log"
+for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$game_pid"
+status=$?
+game_pid=""
+[ "$status" -eq 1 ] || fail "the installed game ended with status $status, not 1: $(cat "$work/game.err")"
+echo "ok: two ESCs end the installed game with status 1"
+echo "install window test passed"

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The installed launcher without a display: installed into a temporary
+# prefix and moved elsewhere, it must find and start the game wherever it is
+# started from and through whatever links (the game then ends with 255 for
+# want of a display, which shows that it ran), and it must name what is
+# missing and end with 2 when the game program or the picture is gone.
+#
+# usage: launcher_test.sh CMAKE BUILD_DIR
+set -u
+cmake=$1 build=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-launcher-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || {
+  echo "FAIL: cmake --install failed: $(cat "$work/install.log")"
+  exit 1
+}
+# The tree is moved after installing: nothing may depend on the prefix.
+mkdir "$work/moved"
+mv "$work/prefix" "$work/moved/tree"
+tree=$work/moved/tree
+mkdir "$work/links"
+ln -s ../moved/tree/bin/zelmor "$work/links/zelmor"   # relative link
+ln -s zelmor "$work/links/second"                     # link to a link
+
+# run FOLDER COMMAND...: runs the launcher with no display from FOLDER;
+# sets status and err (its standard error, also in the file $err_file).
+runs=0
+run() {
+  local folder=$1
+  shift
+  runs=$((runs + 1))
+  err_file=$work/run-$runs.err
+  (cd "$folder" && DISPLAY='' WAYLAND_DISPLAY='' timeout 20 "$@") >/dev/null 2>"$err_file"
+  status=$?
+  err=$(cat "$err_file")
+}
+
+# Ways to start it: each must reach the game.
+while IFS='|' read -r name folder command; do
+  # shellcheck disable=SC2086  # the command's words are split on purpose
+  run "$folder" $command
+  if [ "$status" -ne 255 ] || ! grep -q '^zelmor: cannot start graphics: ' "$err_file"; then
+    fail "$name: the game did not run (status $status): $err"
+  elif grep -q 'missing' "$err_file"; then
+    fail "$name: the launcher reported something missing: $err"
+  else
+    echo "ok: $name reaches the game"
+  fi
+done <<CASES
+by full path from /|/|$tree/bin/zelmor
+by relative path from its folder|$tree/bin|./zelmor
+through sh from its folder|$tree/bin|sh zelmor
+through PATH from /|/|env PATH=$tree/bin:/usr/bin:/bin zelmor
+through a relative link from /|/|$work/links/zelmor
+through a link to a link from /tmp|/tmp|$work/links/second
+CASES
+
+# What is taken away, and the paths the launcher must name.
+game_file=libexec/zelmor/zelmor
+picture_file=share/zelmor/zelpic.bgi
+while IFS='|' read -r name remove expect_named; do
+  copy=$work/$name-tree
+  cp -a "$tree" "$copy"
+  for file in $remove; do rm "$copy/$file"; done
+  run / "$copy/bin/zelmor"
+  if [ "$status" -ne 2 ]; then
+    fail "$name: status $status, not 2: $err"
+  elif grep -q 'cannot start graphics' "$err_file"; then
+    fail "$name: the game was started anyway: $err"
+  else
+    ok=1
+    for file in $expect_named; do
+      grep -qF "$copy/$file" "$err_file" || { fail "$name: $copy/$file is not named: $err"; ok=0; }
+    done
+    for file in $game_file $picture_file; do
+      case " $expect_named " in *" $file "*) ;; *)
+        ! grep -qF "$copy/$file" "$err_file" || { fail "$name: $file is there but named missing: $err"; ok=0; } ;;
+      esac
+    done
+    [ "$ok" -eq 1 ] && echo "ok: $name: status 2, names $expect_named"
+  fi
+done <<CASES
+no-picture|$picture_file|$picture_file
+no-game|$game_file|$game_file
+neither|$game_file $picture_file|$game_file $picture_file
+CASES
+
+[ "$failures" -eq 0 ] || exit 1
+echo "launcher test passed"
