@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The two set-up commands of the README, on a fresh Debian 12 machine:
 #   bash setup.sh play   installs what the game needs, builds it and starts it
-#   bash setup.sh test   installs what the tests need, builds and runs every test
+#   bash setup.sh test   installs what the tests need, builds and runs every test;
+#                        then the same tests built with AddressSanitizer and
+#                        UndefinedBehaviorSanitizer, 60 seconds of fuzzing the
+#                        picture reader, and the benchmarks once (printed only)
 # Run as root, or as a user who may use sudo.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -39,6 +42,66 @@ fi
 
 # shellcheck disable=SC2086
 install $test_packages
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMOR_TESTS=ON
-cmake --build build-test -j "$jobs"
-ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+# Every part runs even when one before it failed; the summary at the end
+# says which failed, and the script's status is 1 if any did. Timings are
+# printed, never judged.
+failed=""
+section() { printf '\n==== %s ====\n' "$*"; }
+logs=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-ci-XXXXXX")
+trap 'rm -rf "$logs"' EXIT
+# The "N% tests passed, ..." line of a ctest log, or what went wrong before it.
+ctest_summary() { grep -E '^[0-9]+% tests passed' "$1" || echo "no tests ran"; }
+
+section "Build and all tests"
+if cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMOR_TESTS=ON &&
+  cmake --build build-test -j "$jobs"; then
+  ctest --test-dir build-test --output-on-failure -j "$jobs" 2>&1 | tee "$logs/tests.log" || failed="$failed tests"
+else
+  echo "build failed" >"$logs/tests.log"
+  failed="$failed build"
+fi
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer:
+# any report stops the program at once (and aborts, so that a report is
+# never taken for one of the game's own exit statuses). The real-window
+# tests run in the build above only. Leaks are reported but for the
+# system libraries' named in tests/lsan.supp.
+section "Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+if cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMOR_TESTS=ON -DZELMOR_WINDOW_TESTS=OFF \
+    "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" &&
+  cmake --build build-asan -j "$jobs"; then
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" 2>&1 | tee "$logs/asan.log" || failed="$failed sanitizer-tests"
+else
+  echo "build failed" >"$logs/asan.log"
+  failed="$failed sanitizer-build"
+fi
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+# The picture file fuzz target for 60 seconds; its whole log is long, so
+# only its end is shown (all of it when it found something).
+section "Fuzzing the picture reader and loader for 60 seconds"
+if bash fuzz/run.sh build-fuzz 60 >"$logs/fuzz.log" 2>&1; then
+  grep -E '^(Done|stat::)' "$logs/fuzz.log" || tail -n 5 "$logs/fuzz.log"
+  fuzz_result="$(grep -E '^Done' "$logs/fuzz.log" || echo finished), nothing found"
+else
+  cat "$logs/fuzz.log"
+  fuzz_result="FAILED: see the log above"
+  failed="$failed fuzzing"
+fi
+
+section "Benchmarks (reported, never judged)"
+bash bench/run.sh build-bench || echo "the benchmarks did not run"
+
+section "Summary"
+echo "fuzzing:          $fuzz_result"
+echo "sanitizer build:  $(ctest_summary "$logs/asan.log")"
+echo "build and tests:  $(ctest_summary "$logs/tests.log")"
+if [ -n "$failed" ]; then
+  echo "FAILED:$failed"
+  exit 1
+fi
