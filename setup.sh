@@ -47,7 +47,7 @@ install $test_packages
 # says which failed, and the script's status is 1 if any did. Timings are
 # printed, never judged.
 failed=""
-section() { printf '\n==== %s ====\n' "$*"; }
+section() { printf '\n==== %s (at %d s) ====\n' "$*" "$SECONDS"; }
 logs=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-ci-XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 # The "N% tests passed, ..." line of a ctest log, or what went wrong before it.
@@ -98,6 +98,7 @@ section "Benchmarks (reported, never judged)"
 bash bench/run.sh build-bench || echo "the benchmarks did not run"
 
 section "Summary"
+echo "all parts:        $SECONDS s"
 echo "fuzzing:          $fuzz_result"
 echo "sanitizer build:  $(ctest_summary "$logs/asan.log")"
 echo "build and tests:  $(ctest_summary "$logs/tests.log")"
