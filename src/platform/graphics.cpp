@@ -2,9 +2,12 @@
 #include "graphics.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "backend.hpp"
 #include "fonts.hpp"
@@ -55,8 +58,11 @@ void line(long long x0, long long y0, long long x1, long long y1, int colour) {
     const long long dx = std::llabs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     const long long dy = -std::llabs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     long long err = dx + dy;
+    const bool inside = std::min(x0, x1) >= 0 && std::max(x0, x1) < screen_width && std::min(y0, y1) >= 0 &&
+                        std::max(y0, y1) < screen_height;
     for (;;) {
-        if (x0 >= 0 && x0 < screen_width && y0 >= 0 && y0 < screen_height) plot(static_cast<int>(x0), static_cast<int>(y0), colour);
+        if (inside || (x0 >= 0 && x0 < screen_width && y0 >= 0 && y0 < screen_height))
+            plot(static_cast<int>(x0), static_cast<int>(y0), colour);
         if (x0 == x1 && y0 == y1) return;
         const long long e2 = 2 * err;
         if (e2 >= dy) { err += dy; x0 += sx; }
@@ -141,46 +147,91 @@ void draw_bitmap_text(long long x, long long y, const char* text) {
     }
 }
 
-// Font 2: each glyph's strokes, scaled from design units and placed at
-// the pen, which moves on by the glyph's advance in design units so that
-// rounding never adds up along a line.
+// Font 2's segments of every glyph scaled to one size, in pixels from the
+// pen's whole pixel. A pen at design unit u stands at u * size / 8 pixels:
+// a whole part and a phase, the eighths left over, which decides how the
+// glyph's points round. Each (size, phase) is scaled once, on first use, so
+// that drawing a line of text is only the walk along its strokes.
+struct ScaledSegment {
+    std::int16_t x0, y0, x1, y1;
+};
+const ScaledSegment* scaled_segments(int size, int phase) {
+    static std::vector<ScaledSegment> cache[11][stroked_units_per_size];
+    std::vector<ScaledSegment>& slot = cache[size][phase];
+    if (slot.empty()) {
+        const ParsedStrokedFont& font = stroked_font();
+        slot.resize(static_cast<std::size_t>(std::max(font.used, 1)));
+        // Rounded to nearest like scale_units; every design unit is >= 0.
+        auto x_of = [&](int units) { return static_cast<std::int16_t>((phase + units * size + stroked_units_per_size / 2) / stroked_units_per_size); };
+        auto y_of = [&](int units) { return static_cast<std::int16_t>((units * size + stroked_units_per_size / 2) / stroked_units_per_size); };
+        for (int i = 0; i < font.used; ++i) {
+            const Segment& seg = font.segments[i];
+            slot[static_cast<std::size_t>(i)] = {x_of(seg.x0), y_of(seg.y0), x_of(seg.x1), y_of(seg.y1)};
+        }
+    }
+    return slot.data();
+}
+
+// Font 2: each glyph's strokes placed at the pen, which moves on by the
+// glyph's advance in design units so that rounding never adds up along a line.
 void draw_stroked_text(long long x, long long y, const char* text) {
     const ParsedStrokedFont& font = stroked_font();
     if (y >= screen_height || y + scale_units(stroked_cap_height + stroked_descent) < 0) return;
     long long pen = 0;  // design units from x
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
         if (!printable(*s)) continue;
-        const long long left = x + scale_units(pen);
+        const long long eighths = pen * text_size;
+        const long long left = x + eighths / stroked_units_per_size;
         if (left >= screen_width) return;
         const int g = *s - font_first_code;
         const ParsedGlyph& glyph = font.glyphs[g];
-        for (int i = 0; i < glyph.count; ++i) {
-            const Segment& seg = font.segments[glyph.first + i];
-            line(x + scale_units(pen + seg.x0), y + scale_units(seg.y0), x + scale_units(pen + seg.x1),
-                 y + scale_units(seg.y1), draw_colour);
-        }
+        const ScaledSegment* segments =
+            scaled_segments(text_size, static_cast<int>(eighths % stroked_units_per_size)) + glyph.first;
+        for (int i = 0; i < glyph.count; ++i)
+            line(left + segments[i].x0, y + segments[i].y0, left + segments[i].x1, y + segments[i].y1, draw_colour);
         pen += stroked_glyphs[g].advance;
     }
 }
 
-// Spreads the eight bits of a plane byte into eight pixel bytes, the most
-// significant bit into the first (leftmost) byte: spread[b] has bit 0 of
-// byte i set when bit 7 - i of b is set.
+// Spreads the eight bits of a plane byte into eight pixel bytes as they lie
+// in memory, the most significant bit into the first (leftmost) byte: byte
+// i of spread[b] is 1 when bit 7 - i of b is set.
 struct PlaneSpread {
     std::uint64_t bits[256];
     constexpr PlaneSpread() : bits{} {
         for (int b = 0; b < 256; ++b) {
-            std::uint64_t v = 0;
-            for (int i = 0; i < 8; ++i)
-                if (b & (0x80 >> i)) v |= std::uint64_t{1} << (8 * i);
-            bits[b] = v;
+            std::array<std::uint8_t, 8> pixels{};
+            for (int i = 0; i < 8; ++i) pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((b >> (7 - i)) & 1);
+            bits[b] = std::bit_cast<std::uint64_t>(pixels);
         }
     }
 };
 constexpr PlaneSpread plane_spread{};
 
-}  // namespace
+// Eight pixels from the four plane bytes that hold them.
+inline std::uint64_t eight_pixels(std::uint8_t p0, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3) {
+    return plane_spread.bits[p0] | plane_spread.bits[p1] << 1 | plane_spread.bits[p2] << 2 | plane_spread.bits[p3] << 3;
+}
 
+// Turns one row of an image block (four planes of stride bytes each) into
+// width colour indices at out; the caller clips.
+void decode_row(const std::uint8_t* planes, int stride, int width, std::uint8_t* out) {
+    const std::uint8_t* p0 = planes;
+    const std::uint8_t* p1 = planes + stride;
+    const std::uint8_t* p2 = planes + 2 * stride;
+    const std::uint8_t* p3 = planes + 3 * stride;
+    const int whole = width / 8;
+    for (int c = 0; c < whole; ++c) {
+        const std::uint64_t eight = eight_pixels(p0[c], p1[c], p2[c], p3[c]);
+        std::memcpy(out + 8 * c, &eight, 8);
+    }
+    if (const int rest = width % 8) {
+        const std::uint64_t eight = eight_pixels(p0[whole], p1[whole], p2[whole], p3[whole]);
+        std::memcpy(out + 8 * whole, &eight, static_cast<std::size_t>(rest));
+    }
+}
+
+}  // namespace
 
 void initgraph(std::int16_t* driver, std::int16_t* mode, const char*) {
     const Backend* backend = active_backend();
@@ -305,25 +356,24 @@ void putimage(int x, int y, const void* block, int op) {
     const int width = (bytes[0] | bytes[1] << 8) + 1;
     const int height = (bytes[2] | bytes[3] << 8) + 1;
     if (x < 0 || y < 0 || width > screen_width - x || y >= screen_height) return;
-    const int stride = (width + 7) / 8;   // bytes of one plane of one row
+    const int stride = (width + 7) / 8;  // bytes of one plane of one row
     const int rows = std::min(height, screen_height - y);
     const std::uint8_t* row = bytes + 4;
+    std::uint8_t decoded[screen_width];
     for (int r = 0; r < rows; ++r, row += 4 * stride) {
         std::uint8_t* out = &screen.pixels[y + r][x];
-        for (int c = 0; c < stride; ++c) {
-            const std::uint64_t eight = plane_spread.bits[row[c]] | plane_spread.bits[row[stride + c]] << 1 |
-                                        plane_spread.bits[row[2 * stride + c]] << 2 |
-                                        plane_spread.bits[row[3 * stride + c]] << 3;
-            const int count = std::min(8, width - 8 * c);
-            std::uint8_t px[8];
-            std::memcpy(px, &eight, 8);  // little-endian: byte 0 is the leftmost pixel
-            std::uint8_t* dst = out + 8 * c;
+        if (op == COPY_PUT) {
+            decode_row(row, stride, width, out);
+            continue;
+        }
+        decode_row(row, stride, width, decoded);
+        for (int i = 0; i < width; ++i) {
             switch (op) {
-                case XOR_PUT: for (int i = 0; i < count; ++i) dst[i] ^= px[i]; break;
-                case OR_PUT: for (int i = 0; i < count; ++i) dst[i] |= px[i]; break;
-                case AND_PUT: for (int i = 0; i < count; ++i) dst[i] &= px[i]; break;
-                case NOT_PUT: for (int i = 0; i < count; ++i) dst[i] = px[i] ^ 15; break;
-                default: std::memcpy(dst, px, static_cast<std::size_t>(count)); break;
+                case XOR_PUT: out[i] ^= decoded[i]; break;
+                case OR_PUT: out[i] |= decoded[i]; break;
+                case AND_PUT: out[i] &= decoded[i]; break;
+                case NOT_PUT: out[i] = decoded[i] ^ 15; break;
+                default: out[i] = decoded[i]; break;
             }
         }
     }
