@@ -10,8 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -270,6 +272,43 @@ void fresh_game_state() {
     text_y = 0;
 }
 
+// Plays the run once in a child process with its wait log in a file: a run
+// that ended otherwise than normally (keys that no longer fit the game, a
+// bad picture) would end the benchmark program from inside it, quietly.
+// Empty when the run returned 0 after 42 answers of 2000 ms each; else what
+// went wrong and the log's last line.
+std::string trial_run(const HeadlessOptions& options, const std::filesystem::path& log_path) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return "cannot fork";
+    if (child == 0) {
+        const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log < 0) _exit(125);
+        dup2(log, STDERR_FILENO);
+        dup2(log, STDOUT_FILENO);
+        fresh_game_state();
+        use_headless_backend(options);
+        const int status = run_game();
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    std::ifstream in(log_path);
+    std::string line, last;
+    int pauses = 0;
+    while (std::getline(in, line)) {
+        if (line.find("\tpause 2000") != std::string::npos) ++pauses;
+        last = line;
+    }
+    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0)
+        return "the two-game run ended with status " +
+               std::to_string(WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status)) +
+               ": " + last;
+    if (pauses != 42) return "the two-game run showed " + std::to_string(pauses) + " answers, not 42";
+    return "";
+}
+
 // A whole two-game run headless on the virtual clock: title, instructions,
 // two map loads with 21 questions each, both score screens and the replay
 // offer. Its floor is the game's own block fills: the eight clearviewports
@@ -287,19 +326,17 @@ void BM_two_game_run(benchmark::State& state) {
     std::filesystem::current_path(folder.folder);
     HeadlessOptions options;
     options.keys = two_game_keys();
-    int status = -1;
+    if (const std::string wrong = trial_run(options, folder.folder / "trial.log"); !wrong.empty()) {
+        std::filesystem::current_path(before);
+        state.SkipWithError(wrong.c_str());
+        return;
+    }
     auto run = [&] {
         fresh_game_state();
         use_headless_backend(options);
         const QuietStderr quiet;
-        status = run_game();
+        benchmark::DoNotOptimize(run_game());
     };
-    run();
-    if (status != 0 || headless_clock_ms() != 42 * 2000) {
-        std::filesystem::current_path(before);
-        state.SkipWithError("the two-game run did not end normally after 42 answers");
-        return;
-    }
     const double floor = floor_us([&] {
         for (int i = 0; i < 8; ++i) std::memset(screen.pixels, i, sizeof screen.pixels);
         for (int i = 0; i < 42; ++i)
