@@ -101,8 +101,7 @@ section "Summary"
 echo "all parts:        $SECONDS s"
 echo "fuzzing:          $fuzz_result"
 echo "sanitizer build:  $(ctest_summary "$logs/asan.log")"
-echo "build and tests:  $(ctest_summary "$logs/tests.log")"
-if [ -n "$failed" ]; then
-  echo "FAILED:$failed"
-  exit 1
-fi
+[ -n "$failed" ] && echo "FAILED:$failed"
+# Last, ctest's own closing line of the main run.
+ctest_summary "$logs/tests.log"
+[ -z "$failed" ]

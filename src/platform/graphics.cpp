@@ -45,6 +45,11 @@ void fill_rect(long long x0, long long y0, long long x1, long long y1, int colou
     x1 = std::min(x1, static_cast<long long>(screen_width - 1));
     y1 = std::min(y1, static_cast<long long>(screen_height - 1));
     if (x0 > x1 || y0 > y1) return;
+    if (x0 == 0 && x1 == screen_width - 1) {
+        // Whole rows lie back to back: one fill for all of them.
+        std::memset(&screen.pixels[y0][0], colour, static_cast<std::size_t>((y1 - y0 + 1) * screen_width));
+        return;
+    }
     for (long long y = y0; y <= y1; ++y) std::memset(&screen.pixels[y][x0], colour, static_cast<std::size_t>(x1 - x0 + 1));
 }
 
@@ -131,18 +136,44 @@ inline long long scale_units(long long units) {
 
 inline bool printable(unsigned char c) { return c >= font_first_code && c <= font_last_code; }
 
-// Font 0: each set dot of a glyph becomes an n x n square. Glyphs that
-// start past the right edge end the text, since nothing more shows.
+// Font 0's glyphs packed from their readable rows into one byte a row,
+// bit 7 the leftmost dot, once on first use.
+struct PackedFont8x8 {
+    std::uint8_t rows[font_glyph_count][8];
+};
+const PackedFont8x8& packed_font8x8() {
+    static const PackedFont8x8 packed = [] {
+        PackedFont8x8 font{};
+        for (int g = 0; g < font_glyph_count; ++g)
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    if (font8x8_bit(g + font_first_code, x, y)) font.rows[g][y] |= static_cast<std::uint8_t>(0x80 >> x);
+        return font;
+    }();
+    return packed;
+}
+
+// Font 0: each set dot of a glyph becomes an n x n square, and a run of
+// set dots in a row one bar of them. Glyphs that start past the right
+// edge end the text, since nothing more shows.
 void draw_bitmap_text(long long x, long long y, const char* text) {
     const int n = text_size;
     if (y >= screen_height || y + 8 * n <= 0) return;
+    const PackedFont8x8& font = packed_font8x8();
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s && x < screen_width; ++s) {
         if (!printable(*s)) continue;
-        if (x + 8 * n > 0)
-            for (int gy = 0; gy < 8; ++gy)
-                for (int gx = 0; gx < 8; ++gx)
-                    if (font8x8_bit(*s, gx, gy))
-                        fill_rect(x + gx * n, y + gy * n, x + gx * n + n - 1, y + gy * n + n - 1, draw_colour);
+        if (x + 8 * n > 0) {
+            for (int gy = 0; gy < 8; ++gy) {
+                const unsigned row = font.rows[*s - font_first_code][gy];
+                for (int gx = 0; gx < 8;) {
+                    if (!(row & (0x80u >> gx))) { ++gx; continue; }
+                    int end = gx;
+                    while (end < 8 && (row & (0x80u >> end))) ++end;
+                    fill_rect(x + gx * n, y + gy * n, x + end * n - 1, y + gy * n + n - 1, draw_colour);
+                    gx = end;
+                }
+            }
+        }
         x += 8 * n;
     }
 }

@@ -46,7 +46,8 @@ xdotool mousemove --window "$window" 20 20
 expect_screen() {
   local expected=$1 what=$2 differing=""
   for _ in $(seq 60); do
-    import -window "$window" "$work/window.png" 2>/dev/null &&
+    kill -0 "$game_pid" 2>/dev/null || fail "$what: the game ended early: $(cat "$work/game.err")"
+    timeout 5 import -window "$window" "$work/window.png" 2>/dev/null &&
       differing=$(compare -metric AE "$work/window.png" "$expected" null: 2>&1) &&
       [ "$differing" = 0 ] && { echo "ok: $what"; return 0; }
     sleep 0.1
