@@ -9,6 +9,9 @@ set -u
 build=${1:?usage: window_feel.sh BUILD_FOLDER [RUNS]}
 runs=${2:-5}
 build=$(cd "$build" && pwd)
+for program in "$build/zelmor" "$build/bench/bare_sdl_window"; do
+  [ -x "$program" ] || { echo "window_feel.sh: $program is missing; configure with -DZELMOR_BENCH=ON and build" >&2; exit 2; }
+done
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-feel-XXXXXX")
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 exec 3>"$work/display"
