@@ -7,19 +7,8 @@
 # usage: install_window_test.sh CMAKE BUILD_DIR ZELPIC
 set -u
 cmake=$1 build=$2 zelpic=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-install-window-XXXXXX")
-xvfb_pid="" game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-for tool in Xvfb xdotool import identify compare; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+. "$(dirname "$0")/../support/x_server.sh"
+begin_x_test install-window import identify compare
 
 prefix=$work/prefix
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
@@ -31,13 +20,7 @@ ln -s "$prefix/bin/zelmor" "$work/links/zelmor"
 "$zelpic" topng "$prefix/share/zelmor/zelpic.bgi" "$work/map.png" >"$work/zelpic.log" 2>&1 ||
   fail "zelpic topng of the installed picture failed: $(cat "$work/zelpic.log")"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+start_x_server
 
 (cd / && exec "$work/links/zelmor") >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!

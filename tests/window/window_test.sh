@@ -6,30 +6,13 @@
 # usage: window_test.sh ZELMOR ZELMOR_REPLAY PICTURE
 set -u
 zelmor=$1 replay=$2 picture=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-window-XXXXXX")
-xvfb_pid="" game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-for tool in Xvfb xdotool import compare; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+. "$(dirname "$0")/../support/x_server.sh"
+begin_x_test window import compare
 
 mkdir "$work/game" "$work/shots"
 cp "$picture" "$work/game/zelpic.bgi"
 
-# Start a server on a free display; -displayfd tells which it took.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_x_server
 
 # What the screen must show at each step, from the headless runner: F1 is
 # 0 then 59, so it closes the title and the instructions at once.

@@ -1,0 +1,35 @@
+# Shared by the tests that play the real game under Xvfb; source it.
+#   begin_x_test NAME TOOL...   makes $work, checks the tools, cleans up at exit
+#   start_x_server              starts Xvfb on a free display and exports DISPLAY
+#   fail MESSAGE                says FAIL: MESSAGE and ends the test
+# The test sets $game_pid to the game it starts, so that it is ended too.
+xvfb_pid="" game_pid=""
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+cleanup_x_test() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+
+begin_x_test() {
+  local name=$1 tool
+  shift
+  work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-$name-XXXXXX")
+  trap cleanup_x_test EXIT
+  for tool in Xvfb xdotool "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+  done
+}
+
+start_x_server() {
+  # -displayfd tells which display the server took.
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
+}
