@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Plays the real game in a real X server (Xvfb) with real key presses
-# (xdotool) and checks that the window shows, pixel for pixel, what the
-# headless runner draws for the same keys, and that the exit status is right.
+# Plays one whole game of the real program in a real X server (Xvfb) with
+# real key presses (xdotool) and checks that the window shows, pixel for
+# pixel, what the headless runner draws for the same keys, and that the
+# exit status is right.
 #
 # usage: window_test.sh ZELMOR ZELMOR_REPLAY PICTURE
 set -u
@@ -14,10 +15,12 @@ cp "$picture" "$work/game/zelpic.bgi"
 
 start_x_server
 
+# The answers to questions 2 to 21: question 2 wrong (a for d), the rest right.
+rest=abaccbbdbdbbcdacddab
 # What the screen must show at each step, from the headless runner: F1 is
 # 0 then 59, so it closes the title and the instructions at once.
-(cd "$work/game" && "$replay" --shots "$work/shots" '\0;Ab\e\e' 2>"$work/replay.log")
-[ $? -eq 1 ] || fail "zelmor-replay did not end with status 1: $(cat "$work/replay.log")"
+(cd "$work/game" && "$replay" --shots "$work/shots" "\\0;Ab${rest}xn" 2>"$work/replay.log")
+[ $? -eq 0 ] || fail "zelmor-replay did not end with status 0: $(cat "$work/replay.log")"
 
 (cd "$work/game" && exec "$zelmor") >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!
@@ -25,10 +28,11 @@ window=$(timeout 10 xdotool search --sync --name '^Zelmor Map$' | head -n1)
 [ -n "$window" ] || fail "no window appeared: $(cat "$work/game.err")"
 xdotool mousemove --window "$window" 20 20
 
-# Waits until the window shows the expected shot exactly, or fails.
+# Waits until the window shows the expected shot exactly, or fails; the
+# third argument is how many tenths of a second to try, at least.
 expect_screen() {
-  local expected=$1 what=$2 differing=""
-  for _ in $(seq 60); do
+  local expected=$1 what=$2 tries=${3:-60} differing=""
+  for _ in $(seq "$tries"); do
     kill -0 "$game_pid" 2>/dev/null || fail "$what: the game ended early: $(cat "$work/game.err")"
     timeout 5 import -window "$window" "$work/window.png" 2>/dev/null &&
       differing=$(compare -metric AE "$work/window.png" "$expected" null: 2>&1) &&
@@ -50,15 +54,20 @@ expect_screen "$work/shots/0004-key.png" "Shift+a was ignored at question 1"
 key b
 expect_screen "$work/shots/0005-pause.png" "CORRECT shown"
 expect_screen "$work/shots/0006-key.png" "question 2 after the feedback"
-key Escape
-expect_screen "$work/shots/0007-key.png" "score screen after ESC"
-key Escape
+key a
+expect_screen "$work/shots/0007-pause.png" "WRONG with the right letter shown"
+# The other 19 answers typed ahead at once: each waits its turn.
+xdotool type --window "$window" --delay 30 "${rest:1}" 2>>"$work/xdotool.log"
+expect_screen "$work/shots/0046-key.png" "the score screen after 21 questions" 600
+key x
+expect_screen "$work/shots/0047-key.png" "the replay offer"
+key n
 for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$game_pid"
 status=$?
 game_pid=""
-[ "$status" -eq 1 ] || fail "the game ended with status $status, not 1: $(cat "$work/game.err")"
-echo "ok: exit status 1"
+[ "$status" -eq 0 ] || fail "the game ended with status $status, not 0: $(cat "$work/game.err")"
+echo "ok: exit status 0 after declining the replay"
 
 # Without a display the game says why and ends with 255.
 (cd "$work/game" && DISPLAY= WAYLAND_DISPLAY= timeout 20 "$zelmor") >"$work/nodisplay.out" 2>"$work/nodisplay.err"
