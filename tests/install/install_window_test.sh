@@ -57,10 +57,7 @@ wait_for_rows is_map "the installed map fills the top 388 rows, started from / t
 xdotool key --window "$window" Escape 2>>"$work/xdotool.log"
 sleep 0.2
 xdotool key --window "$window" Escape 2>>"$work/xdotool.log"
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$game_pid"
-status=$?
-game_pid=""
-[ "$status" -eq 1 ] || fail "the installed game ended with status $status, not 1: $(cat "$work/game.err")"
+wait_for_game
+[ "$game_status" -eq 1 ] || fail "the installed game ended with status $game_status, not 1: $(cat "$work/game.err")"
 echo "ok: two ESCs end the installed game with status 1"
 echo "install window test passed"

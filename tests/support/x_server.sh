@@ -2,6 +2,7 @@
 #   begin_x_test NAME TOOL...   makes $work, checks the tools, cleans up at exit
 #   start_x_server              starts Xvfb on a free display and exports DISPLAY
 #   fail MESSAGE                says FAIL: MESSAGE and ends the test
+#   wait_for_game               waits for $game_pid to end; its status in $game_status
 # The test sets $game_pid to the game it starts, so that it is ended too.
 xvfb_pid="" game_pid=""
 
@@ -32,4 +33,13 @@ start_x_server() {
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
+}
+
+# Waits up to 5 seconds for the game in $game_pid to end and sets
+# $game_status to its exit status.
+wait_for_game() {
+  for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$game_pid"
+  game_status=$?
+  game_pid=""
 }

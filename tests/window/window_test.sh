@@ -62,11 +62,8 @@ expect_screen "$work/shots/0046-key.png" "the score screen after 21 questions" 6
 key x
 expect_screen "$work/shots/0047-key.png" "the replay offer"
 key n
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$game_pid"
-status=$?
-game_pid=""
-[ "$status" -eq 0 ] || fail "the game ended with status $status, not 0: $(cat "$work/game.err")"
+wait_for_game
+[ "$game_status" -eq 0 ] || fail "the game ended with status $game_status, not 0: $(cat "$work/game.err")"
 echo "ok: exit status 0 after declining the replay"
 
 # Without a display the game says why and ends with 255.
