@@ -1,0 +1,211 @@
+// The picture's fit and the sharp scaling of the screen into it.
+#include "scaler.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+std::uint32_t* row_at(std::uint32_t* out, std::ptrdiff_t pitch, int y) {
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) + pitch * y);
+}
+
+}  // namespace
+
+PictureRect fit_picture(int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    const int factor = std::min(width / screen_width, height / screen_height);
+    int w = 0, h = 0;
+    if (factor >= 1 && 100LL * screen_height * factor >= 85LL * height) {
+        w = screen_width * factor;
+        h = screen_height * factor;
+    } else if (3LL * width >= 4LL * height) {
+        h = height;  // as tall as the output; the width rounded down
+        w = static_cast<int>(4LL * height / 3);
+    } else {
+        w = width;
+        h = static_cast<int>(3LL * width / 4);
+    }
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// Output pixel o covers the source stretch [o * S / O, (o + 1) * S / O);
+// counted in units of 1 / O of a source pixel that is [o * S, o * S + S),
+// and source pixel s is [s * O, s * O + O). Each share is the overlap in
+// those units, so a span's shares add up to S.
+PictureScaler::Axis PictureScaler::make_axis(int source_length, int output_length) {
+    Axis axis;
+    const long long s_len = source_length, o_len = output_length;
+    axis.spans.resize(static_cast<std::size_t>(output_length));
+    axis.first_output.assign(static_cast<std::size_t>(source_length), output_length);
+    axis.last_output.assign(static_cast<std::size_t>(source_length), 0);
+    for (int o = 0; o < output_length; ++o) {
+        const long long begin = o * s_len, end = begin + s_len;
+        const int first = static_cast<int>(begin / o_len);
+        const int last = static_cast<int>((end - 1) / o_len);
+        Span& span = axis.spans[static_cast<std::size_t>(o)];
+        span.first = static_cast<std::int16_t>(first);
+        span.count = static_cast<std::int16_t>(last - first + 1);
+        span.share_at = static_cast<std::int32_t>(axis.share_of.size());
+        for (int s = first; s <= last; ++s) {
+            const long long overlap = std::min(end, (s + 1) * o_len) - std::max(begin, s * o_len);
+            axis.share_of.push_back(static_cast<std::uint16_t>(overlap));
+            auto& first_o = axis.first_output[static_cast<std::size_t>(s)];
+            auto& last_o = axis.last_output[static_cast<std::size_t>(s)];
+            first_o = std::min(first_o, o);
+            last_o = std::max(last_o, o + 1);
+        }
+    }
+    return axis;
+}
+
+PictureScaler::PictureScaler(PictureRect picture, PixelLayout layout) : picture_(picture), layout_(layout) {
+    if (picture_.w <= 0 || picture_.h <= 0) {
+        picture_ = {};
+        return;
+    }
+    if (picture_.w % screen_width == 0 && picture_.h % screen_height == 0 &&
+        picture_.w / screen_width == picture_.h / screen_height)
+        factor_ = picture_.w / screen_width;
+    across_ = make_axis(screen_width, picture_.w);
+    down_ = make_axis(screen_height, picture_.h);
+    set_palette(default_registers);
+}
+
+void PictureScaler::set_palette(const std::uint8_t registers[16]) {
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t rgb = ega_rgb(registers[i]);
+        channels_[i][0] = static_cast<std::uint8_t>(rgb >> 16);
+        channels_[i][1] = static_cast<std::uint8_t>(rgb >> 8);
+        channels_[i][2] = static_cast<std::uint8_t>(rgb);
+        colours_[i] = static_cast<std::uint32_t>(channels_[i][0]) << layout_.red_shift |
+                      static_cast<std::uint32_t>(channels_[i][1]) << layout_.green_shift |
+                      static_cast<std::uint32_t>(channels_[i][2]) << layout_.blue_shift | layout_.opaque;
+    }
+    // Two pixels side by side in one 64-bit store: the left one at the
+    // lower address.
+    for (int left = 0; left < 16; ++left)
+        for (int right = 0; right < 16; ++right) {
+            const std::uint64_t l = colours_[left], r = colours_[right];
+            pairs_[left | right << 4] = std::endian::native == std::endian::little ? (l | r << 32) : (l << 32 | r);
+        }
+}
+
+// One source row at a whole factor: each source pixel written factor
+// times, walking the source.
+void PictureScaler::fill_whole_factor_row(const std::uint8_t* source, std::uint32_t* out) const {
+    if (factor_ == 1) {
+        for (int s = 0; s < screen_width; s += 2) {
+            const std::uint64_t two = pairs_[(source[s] & 15) | (source[s + 1] & 15) << 4];
+            std::memcpy(out + s, &two, sizeof two);
+        }
+        return;
+    }
+    if (factor_ == 2) {
+        for (int s = 0; s < screen_width; ++s) {
+            const std::uint64_t two = pairs_[(source[s] & 15) * 17];
+            std::memcpy(out + 2 * s, &two, sizeof two);
+        }
+        return;
+    }
+    for (int s = 0; s < screen_width; ++s) {
+        const std::uint32_t c = colours_[source[s] & 15];
+        for (int i = 0; i < factor_; ++i) *out++ = c;
+    }
+}
+
+// One source row at any width: whole columns take their source pixel's
+// colour, seam columns the shares of theirs.
+void PictureScaler::fill_row(const std::uint8_t* source, std::uint32_t* out) const {
+    if (factor_) return fill_whole_factor_row(source, out);
+    const Span* span = across_.spans.data();
+    const std::uint16_t* shares = across_.share_of.data();
+    for (int x = 0; x < picture_.w; ++x, ++span) {
+        if (span->count == 1) {
+            out[x] = colours_[source[span->first] & 15];
+            continue;
+        }
+        unsigned sum[3] = {0, 0, 0};
+        for (int i = 0; i < span->count; ++i) {
+            const std::uint8_t* c = channels_[source[span->first + i] & 15];
+            const unsigned share = shares[span->share_at + i];
+            for (int k = 0; k < 3; ++k) sum[k] += share * c[k];
+        }
+        constexpr unsigned whole = screen_width;
+        out[x] = (sum[0] + whole / 2) / whole << layout_.red_shift | (sum[1] + whole / 2) / whole << layout_.green_shift |
+                 (sum[2] + whole / 2) / whole << layout_.blue_shift | layout_.opaque;
+    }
+}
+
+// A seam row: every output pixel the shares of the source pixels it
+// covers across and down, rounded once.
+void PictureScaler::mix_row(const Screen& screen, const Span& down, std::uint32_t* out) const {
+    const std::uint16_t* down_shares = down_.share_of.data() + down.share_at;
+    const std::uint16_t* across_shares = across_.share_of.data();
+    for (int x = 0; x < picture_.w; ++x) {
+        const Span& across = across_.spans[static_cast<std::size_t>(x)];
+        unsigned sum[3] = {0, 0, 0};
+        for (int j = 0; j < down.count; ++j) {
+            const std::uint8_t* source = screen.pixels[down.first + j];
+            for (int i = 0; i < across.count; ++i) {
+                const std::uint8_t* c = channels_[source[across.first + i] & 15];
+                const unsigned share = down_shares[j] * across_shares[across.share_at + i];
+                for (int k = 0; k < 3; ++k) sum[k] += share * c[k];
+            }
+        }
+        constexpr unsigned whole = screen_width * screen_height;
+        out[x] = (sum[0] + whole / 2) / whole << layout_.red_shift | (sum[1] + whole / 2) / whole << layout_.green_shift |
+                 (sum[2] + whole / 2) / whole << layout_.blue_shift | layout_.opaque;
+    }
+}
+
+void PictureScaler::fill_rows(const Screen& screen, int first, int last, std::uint32_t* out,
+                              std::ptrdiff_t pitch) const {
+    first = std::max(first, picture_.y);
+    last = std::min(last, picture_.y + picture_.h);
+    const std::size_t row_bytes = static_cast<std::size_t>(picture_.w) * sizeof(std::uint32_t);
+    int copy_of = -1;  // the source row the output row above was filled from, whole
+    for (int y = first; y < last; ++y) {
+        const Span& span = down_.spans[static_cast<std::size_t>(y - picture_.y)];
+        std::uint32_t* row = row_at(out, pitch, y) + picture_.x;
+        if (span.count > 1) {
+            mix_row(screen, span, row);
+            copy_of = -1;
+        } else if (span.first == copy_of) {
+            std::memcpy(row, row_at(out, pitch, y - 1) + picture_.x, row_bytes);
+        } else {
+            fill_row(screen.pixels[span.first], row);
+            copy_of = span.first;
+        }
+    }
+}
+
+PictureScaler::Rows PictureScaler::rows_showing(int source_first, int source_last) const {
+    source_first = std::max(source_first, 0);
+    source_last = std::min(source_last, screen_height);
+    if (source_first >= source_last || picture_.h == 0) return {};
+    return {picture_.y + down_.first_output[static_cast<std::size_t>(source_first)],
+            picture_.y + down_.last_output[static_cast<std::size_t>(source_last - 1)]};
+}
+
+void PictureScaler::fill_borders(int width, int height, std::uint32_t* out, std::ptrdiff_t pitch) const {
+    const std::uint32_t black = layout_.opaque;
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = row_at(out, pitch, y);
+        if (y < picture_.y || y >= picture_.y + picture_.h || picture_.w == 0) {
+            std::fill(row, row + width, black);
+            continue;
+        }
+        std::fill(row, row + std::min(picture_.x, width), black);
+        std::fill(row + std::min(picture_.x + picture_.w, width), row + width, black);
+    }
+}
+
+void scale_screen(const Screen& screen, int width, int height, PixelLayout layout, std::uint32_t* out,
+                  std::ptrdiff_t pitch) {
+    PictureScaler scaler(fit_picture(width, height), layout);
+    scaler.set_palette(screen.registers);
+    scaler.fill_borders(width, height, out, pitch);
+    scaler.fill_rows(screen, 0, height, out, pitch);
+}
