@@ -35,6 +35,7 @@
 #include "platform/headless.hpp"
 #include "platform/screen.hpp"
 #include "quiz/question.hpp"
+#include "quiz/score.hpp"
 
 namespace {
 
@@ -250,7 +251,7 @@ void BM_showit_map(benchmark::State& state) {
         showit();
         benchmark::DoNotOptimize(screen.pixels);
     }, floor);
-    pic_name = "zelpic.bgi";
+    pic_name = map_picture_name;
 }
 BENCHMARK(BM_showit_map)->Unit(benchmark::kMicrosecond);
 

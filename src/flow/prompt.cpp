@@ -2,6 +2,7 @@
 #include "prompt.hpp"
 
 #include "flow/write_line.hpp"
+#include "platform/exit_status.hpp"
 #include "platform/graphics.hpp"
 #include "platform/platform.hpp"
 
@@ -21,7 +22,7 @@ void press_any_key() {
     if (last_key == key_esc) {
         clearviewport();
         closegraph();
-        end_program(1);
+        end_program(exit_quit);
     }
     setcolor(0);
     text_x = 75;

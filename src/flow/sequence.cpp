@@ -6,17 +6,12 @@
 
 #include "flow/opening.hpp"
 #include "picture/loader.hpp"
+#include "platform/exit_status.hpp"
 #include "platform/graphics.hpp"
 #include "platform/platform.hpp"
+#include "quiz/bank.hpp"
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
-
-namespace {
-
-// Status when graphics mode cannot be entered.
-constexpr int status_no_graphics = 255;
-
-}  // namespace
 
 int run_game() {
     std::int16_t driver = 0;  // detect
@@ -24,18 +19,30 @@ int run_game() {
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) {
         std::fprintf(stderr, "zelmor: cannot start graphics: %s\n", graph_failure_reason());
-        end_program(status_no_graphics);
+        end_program(exit_no_graphics);
     }
     title_screen();
     instructions_screen();
-    clearviewport();
-    pic_y = 0;
-    pic_name = "zelpic.bgi";
-    showit();
-    for (qnum = 0; qnum <= 20; ++qnum) ask_question();
-    score_screen();
+    // The first game counts from the zeros the program starts with.
+    play_game();
     play_again();
     clearviewport();
     closegraph();
-    return 0;
+    return exit_normal;
+}
+
+void play_game() {
+    clearviewport();
+    pic_y = 0;
+    pic_name = map_picture_name;
+    showit();
+    for (qnum = 0; qnum < question_count; ++qnum) ask_question();
+    score_screen();
+}
+
+void play_again() {
+    if (!replay_offer_taken()) return;
+    num_correct = 0;
+    num_tries = 0;
+    play_game();
 }

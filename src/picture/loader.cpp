@@ -10,18 +10,14 @@
 #include <string>
 
 #include "picture/records.hpp"
+#include "platform/exit_status.hpp"
 #include "platform/graphics.hpp"
 #include "platform/platform.hpp"
 
-const char* pic_name = "zelpic.bgi";
+const char* pic_name = map_picture_name;
 std::int16_t pic_y = 0;
 
 namespace {
-
-// Status of a missing or damaged picture file.
-constexpr int status_bad_picture = 2;
-// Status when memory for a block cannot be had.
-constexpr int status_out_of_memory = 12;
 
 // The header read from the file's first 27 bytes.
 PictureHeader header;
@@ -60,7 +56,7 @@ void release_slot(int slot) {
     pic_file = nullptr;
     closegraph();
     std::fprintf(stderr, "zelmor: %s: %s\n", pic_name, what.c_str());
-    end_program(status_bad_picture);
+    end_program(exit_bad_picture);
 }
 
 // Ends the program when a check found something wrong.
@@ -78,7 +74,7 @@ void check(const std::string& error) {
     std::fputs("Showit> Press any key to abort.", stdout);
     std::fflush(stdout);
     wait_terminal_key();
-    end_program(status_out_of_memory);
+    end_program(exit_no_memory);
 }
 
 // Opens the file and finds its length, for the check of data_offset.

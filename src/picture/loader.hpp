@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-// Name of the picture file, looked for in the current directory.
+// The map picture's file name, without a directory: the game looks for it
+// in the current directory.
+constexpr const char* map_picture_name = "zelpic.bgi";
+// Name of the picture file showit reads; map_picture_name unless a caller sets another.
 extern const char* pic_name;
 // Screen row of the next block's top edge; the callers set it to 0.
 extern std::int16_t pic_y;

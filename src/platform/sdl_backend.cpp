@@ -16,6 +16,7 @@
 #include <string>
 
 #include "backend.hpp"
+#include "exit_status.hpp"
 #include "platform.hpp"
 #include "screen.hpp"
 #include "sdl_keys.hpp"
@@ -32,7 +33,7 @@ KeyTranslator translator;
 
 [[noreturn]] void graphics_failed() {
     std::fprintf(stderr, "zelmor: graphics failed: %s\n", SDL_GetError());
-    std::exit(255);
+    std::exit(exit_no_graphics);
 }
 
 // The window's surface, taken again after the window changed size.
@@ -104,7 +105,7 @@ void toggle_full_screen() {
 // a request to quit ends the program as ESC does.
 void handle(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: end_program(1);
+        case SDL_QUIT: end_program(exit_quit);
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -116,7 +117,7 @@ void handle(const SDL_Event& event) {
                     have_shown = false;
                     show_screen();
                     break;
-                case SDL_WINDOWEVENT_CLOSE: end_program(1);
+                case SDL_WINDOWEVENT_CLOSE: end_program(exit_quit);
                 default: break;
             }
             break;

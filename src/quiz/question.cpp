@@ -3,14 +3,13 @@
 
 #include "flow/prompt.hpp"
 #include "flow/write_line.hpp"
+#include "platform/exit_status.hpp"
 #include "platform/graphics.hpp"
 #include "platform/platform.hpp"
 #include "quiz/bank.hpp"
 #include "quiz/score.hpp"
 
 std::int16_t qnum = 0;
-std::int16_t num_correct = 0;
-std::int16_t num_tries = 0;
 
 namespace {
 
@@ -19,15 +18,23 @@ constexpr int feedback_ms = 2000;
 // Put in last_key after a judged answer, so the next question reads a fresh key.
 constexpr std::int16_t key_answered = '.';
 
-bool is_answer_key(std::int16_t key) { return key == 'a' || key == 'b' || key == 'c' || key == 'd' || key == key_esc; }
+// The keys a question waits for: the four answers and ESC, which leaves.
+bool is_answer_or_esc(std::int16_t key) {
+    return key == 'a' || key == 'b' || key == 'c' || key == 'd' || key == key_esc;
+}
 
-void text_at(int x, int y, const char* format, char letter = 0) {
+// Writes text as it stands at (x, y).
+void text_at(int x, int y, const char* text) {
     text_x = static_cast<std::int16_t>(x);
     text_y = static_cast<std::int16_t>(y);
-    if (letter)
-        write_line(&text_x, &text_y, format, letter);
-    else
-        write_line(&text_x, &text_y, "%s", format);
+    write_line(&text_x, &text_y, "%s", text);
+}
+
+// Writes "Answer is " and the right letter at (x, y).
+void answer_letter_at(int x, int y, char letter) {
+    text_x = static_cast<std::int16_t>(x);
+    text_y = static_cast<std::int16_t>(y);
+    write_line(&text_x, &text_y, "Answer is %c", letter);
 }
 
 }  // namespace
@@ -56,13 +63,13 @@ void show_wrong() {
     setcolor(11);
     text_at(100, 440, "WRONG");
     settextstyle(2, 0, 6);
-    text_at(190, 445, "Answer is %c", letter);
+    answer_letter_at(190, 445, letter);
     pause_ms(feedback_ms);
     settextstyle(2, 0, 8);
     setcolor(0);
     text_at(100, 440, "WRONG");
     settextstyle(2, 0, 6);
-    text_at(190, 445, "Answer is %c", letter);
+    answer_letter_at(190, 445, letter);
 }
 
 void ask_question() {
@@ -73,13 +80,13 @@ void ask_question() {
     text_at(0, 410, choices[qnum]);
     // The key already in last_key is looked at before any is read; every
     // key but a, b, c, d and ESC is dropped without a sign.
-    while (!is_answer_key(last_key)) last_key = static_cast<std::int16_t>(read_key());
+    while (!is_answer_or_esc(last_key)) last_key = static_cast<std::int16_t>(read_key());
     if (last_key == key_esc) {
         clearviewport();
         score_screen();
         clearviewport();
         closegraph();
-        end_program(1);
+        end_program(exit_quit);
     }
     if (last_key == answer_key[qnum])
         show_correct();

@@ -3,14 +3,11 @@
 
 #include <cstdint>
 
-// Index of the current question, 0..20; the game loops set it.
+// Index of the current question, 0 .. question_count - 1; play_game sets it.
 extern std::int16_t qnum;
-// Correct answers and judged answers of the current game.
-extern std::int16_t num_correct;
-extern std::int16_t num_tries;
 
 // Runs question qnum: blanks the band, shows the question and its options,
-// waits for a, b, c, d or ESC, judges and shows the feedback for 2000 ms.
+// waits for a, b, c, d or ESC, judges, counts (quiz/score.hpp) and shows the feedback for 2000 ms.
 // ESC shows the score so far and ends the program with status 1.
 void ask_question();
 // Blanks the question band, (0, 388) to (639, 449).

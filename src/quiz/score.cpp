@@ -3,10 +3,11 @@
 
 #include "flow/prompt.hpp"
 #include "flow/write_line.hpp"
-#include "picture/loader.hpp"
 #include "platform/graphics.hpp"
 #include "platform/platform.hpp"
-#include "quiz/question.hpp"
+
+std::int16_t num_correct = 0;
+std::int16_t num_tries = 0;
 
 namespace {
 bool is_reply_key(std::int16_t key) { return key == 'y' || key == 'n' || key == 'Y' || key == 'N'; }
@@ -29,7 +30,7 @@ void score_screen() {
     press_any_key();
 }
 
-void play_again() {
+bool replay_offer_taken() {
     clearviewport();
     settextstyle(0, 0, 2);
     setcolor(15);
@@ -38,13 +39,5 @@ void play_again() {
     write_line(&text_x, &text_y, "%s", "Do you want to play again? (Y or N)");
     // Every key but y, n, Y and N is dropped, ESC's included.
     while (!is_reply_key(last_key)) last_key = static_cast<std::int16_t>(read_key());
-    if (last_key != 'y' && last_key != 'Y') return;
-    clearviewport();
-    num_correct = 0;
-    num_tries = 0;
-    pic_y = 0;
-    pic_name = "zelpic.bgi";
-    showit();
-    for (qnum = 0; qnum <= 20; ++qnum) ask_question();
-    score_screen();
+    return last_key == 'y' || last_key == 'Y';
 }

@@ -1,0 +1,15 @@
+// Every way the game ends, as its exit status. These are the game's only
+// statuses; the README's table of exit statuses mirrors this one. The
+// header includes nothing, so every part of the game may include it.
+#pragma once
+
+// The replay offer declined, or the second game's score screen passed.
+constexpr int exit_normal = 0;
+// ESC at a continue prompt or at a question, the window closed, SIGINT or SIGTERM.
+constexpr int exit_quit = 1;
+// The picture file is missing, unreadable or damaged.
+constexpr int exit_bad_picture = 2;
+// No memory for a block of the picture.
+constexpr int exit_no_memory = 12;
+// Graphics cannot start (no display) or are lost.
+constexpr int exit_no_graphics = 255;
