@@ -1,10 +1,10 @@
-// Writes the seed pictures of fuzz/corpus/ with the tools' writer: small
+// Writes the seed pictures of fuzz/corpus/ with the picture writer: small
 // pictures of both forms. Run: picture_fuzz_corpus fuzz/corpus
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "picture_writer.hpp"
+#include "picture/writer.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -21,9 +21,8 @@ int main(int argc, char** argv) {
     for (const auto& seed : seeds) {
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(seed.width) * static_cast<std::size_t>(seed.height));
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % 16);
-        std::string error;
-        const std::vector<std::uint8_t> bytes =
-            make_picture_file(pixels.data(), seed.width, seed.height, registers, error);
+        std::vector<std::uint8_t> bytes;
+        const std::string error = make_picture_file(pixels.data(), seed.width, seed.height, registers, bytes);
         const std::string path = std::string(argv[1]) + "/" + seed.name + ".bgi";
         std::FILE* file = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
         if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {

@@ -19,8 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!picture.blocks.empty()) std::abort();  // a refused file gives nothing to draw
         return 0;
     }
-    // The length the reader checked is the one the graphics layer reports.
-    if (imagesize(0, 0, picture.header.right, picture.plan.rows - 1) != picture.plan.block_size) std::abort();
     fit_problem(picture.header);
     std::memcpy(screen.registers, default_registers, sizeof screen.registers);
     setallpalette(&picture.header.palette);

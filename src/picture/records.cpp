@@ -16,8 +16,6 @@ std::int32_t s32_at(const std::uint8_t* p) {
 
 }  // namespace
 
-long long block_length(long long width, long long rows) { return 6 + 4 * ((width + 7) / 8) * rows; }
-
 std::string parse_header(std::span<const std::uint8_t> bytes, PictureHeader& header) {
     if (bytes.size() < picture_header_length)
         return "too short for its header: " + std::to_string(bytes.size()) + " of 27 bytes";
@@ -38,11 +36,11 @@ std::string plan_picture(const PictureHeader& header, PicturePlan& plan) {
     const int width = header.right + 1;
     const bool single = header.bottom <= last_single_block_bottom;
     const int rows = single ? header.bottom + 1 : (header.bottom + 1) / 5 + 1;
-    const long long length = block_length(width, rows);
-    if (length > max_block_length)
+    const long long length = image_block_length(width, rows);
+    if (length > max_image_block_length)
         return std::string(single ? "its one block" : "each of its five strips") + " of " + std::to_string(width) +
                " x " + std::to_string(rows) + " pixels takes " + std::to_string(length) +
-               " bytes, more than 65535";
+               " bytes, more than " + std::to_string(max_image_block_length);
     plan.block_size = static_cast<std::uint16_t>(length);
     plan.count = single ? 1 : 5;
     plan.rows = rows;

@@ -17,8 +17,6 @@
 constexpr std::size_t picture_header_length = 27;
 // The last value of bottom that is stored as one block; above it, five strips.
 constexpr int last_single_block_bottom = 280;
-// The longest image block the graphics layer takes.
-constexpr long long max_block_length = 65535;
 
 // The first 27 bytes of a picture file, little-endian.
 struct PictureHeader {
@@ -55,10 +53,6 @@ struct Picture {
     PicturePlan plan;
     std::vector<PlacedBlock> blocks;
 };
-
-// Length of an image block of width columns and rows rows, in 64 bits so
-// that no size overflows.
-long long block_length(long long width, long long rows);
 
 // Fills header from the first 27 bytes of bytes, field by field.
 // Fails when there are fewer.

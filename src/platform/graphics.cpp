@@ -370,15 +370,14 @@ unsigned imagesize(int left, int top, int right, int bottom) {
     const long long width = std::llabs(static_cast<long long>(right) - left) + 1;
     const long long height = std::llabs(static_cast<long long>(bottom) - top) + 1;
     // Every row takes at least 4 bytes and every 8 columns 4 bytes per row,
-    // so either side past 65535 is too long already; the product of the
+    // so either side past the limit is too long already; the length of the
     // rest fits 64 bits.
-    const bool too_long = width > 65535 || height > 65535 || 6 + 4 * ((width + 7) / 8) * height > 65535;
-    const long long size = too_long ? 65535 : 6 + 4 * ((width + 7) / 8) * height;
-    if (too_long) {
+    if (width > max_image_block_length || height > max_image_block_length ||
+        image_block_length(width, height) > max_image_block_length) {
         result_code = grError;
-        return 65535;
+        return static_cast<unsigned>(max_image_block_length);
     }
-    return static_cast<unsigned>(size);
+    return static_cast<unsigned>(image_block_length(width, height));
 }
 
 void putimage(int x, int y, const void* block, int op) {

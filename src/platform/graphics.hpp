@@ -67,8 +67,15 @@ int textwidth(const char* text);
 void setfillstyle(int pattern, int colour);
 // Filled rectangle, both corners included, no outline, clipped to the screen.
 void bar(int left, int top, int right, int bottom);
-// Length of an image block of the rectangle, or 65535 with grError when
-// the block would take 65536 bytes or more.
+// Bytes of an image block of width columns and rows rows: the two words,
+// then per row four bit planes of ceil(width / 8) bytes, then two bytes
+// after the last row. In 64 bits, so that no size overflows; imagesize and
+// the picture file both use it.
+constexpr long long image_block_length(long long width, long long rows) { return 6 + 4 * ((width + 7) / 8) * rows; }
+// The longest image block: imagesize reports a longer one as this with grError.
+constexpr long long max_image_block_length = 65535;
+// Length of an image block of the rectangle, or max_image_block_length with
+// grError when the block would take 65536 bytes or more.
 unsigned imagesize(int left, int top, int right, int bottom);
 // Draws an image block with its top-left corner at (x, y). A block that
 // would reach past column 639 (or starts left of or above the screen) is

@@ -1,5 +1,6 @@
-// Indexed PNG files of colour-index images, through libpng. Used by the
-// headless backend's shots, the tests' golden images and the tools.
+// Indexed PNG files of colour-index images, through libpng, and the screen
+// as such an image. Used by the headless backend's shots, the tests' golden
+// images and the tools; the game itself never writes a PNG.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,8 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
 // in error for any other kind of PNG or a damaged file.
 bool read_indexed_png(const std::string& path, IndexedImage& image, std::string& error);
 
-// The whole screen as an image with its palette registers' colours.
+// The top-left width x height pixels of the screen (held to the screen) as
+// an image with the colours of its palette registers.
+IndexedImage screen_image(int width, int height);
+// The whole screen as such an image.
 IndexedImage screen_image();

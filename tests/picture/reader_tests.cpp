@@ -89,7 +89,7 @@ TEST_P(PictureForms, BlocksGoWhereTheFormSays) {
     const Picture picture = read_and_draw(bytes);
     EXPECT_EQ(picture.plan.count, c.count);
     EXPECT_EQ(picture.plan.rows, c.rows);
-    EXPECT_EQ(picture.plan.block_size, block_length(c.right + 1, c.rows));
+    EXPECT_EQ(picture.plan.block_size, image_block_length(c.right + 1, c.rows));
     ASSERT_EQ(picture.blocks.size(), c.at.size());
     for (std::size_t k = 0; k < c.at.size(); ++k) {
         EXPECT_EQ(picture.blocks[k].row, c.at[k]) << "block " << k;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "picture/records.hpp"
-#include "picture_writer.hpp"
+#include "picture/writer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/screen.hpp"
 #include "support/run.hpp"
@@ -38,9 +38,8 @@ TEST(PictureWriter, WritesTheSampleLayoutByteForByte) {
     std::fill(expected.begin() + static_cast<std::ptrdiff_t>(padding),
               expected.begin() + static_cast<std::ptrdiff_t>(padding + 2 * row), 0);
     const std::vector<std::uint8_t> pixels = pixels_of(640, 388, stripes_pixel);
-    std::string error;
-    const std::vector<std::uint8_t> bytes = make_picture_file(pixels.data(), 640, 388, default_registers, error);
-    EXPECT_EQ(error, "");
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(make_picture_file(pixels.data(), 640, 388, default_registers, bytes), "");
     EXPECT_EQ(bytes, expected);
 }
 
@@ -58,9 +57,8 @@ class WriterForms : public testing::TestWithParam<FormCase> {};
 TEST_P(WriterForms, PicksTheFormAndKeepsEveryPixel) {
     const FormCase& c = GetParam();
     const std::vector<std::uint8_t> pixels = pixels_of(c.width, c.height, mixed_pixel);
-    std::string error;
-    const std::vector<std::uint8_t> bytes = make_picture_file(pixels.data(), c.width, c.height, test_registers, error);
-    ASSERT_EQ(error, "");
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(make_picture_file(pixels.data(), c.width, c.height, test_registers, bytes), "");
     EXPECT_EQ(stored_picture_height(c.width, c.height), c.stored_height);
     Picture picture;
     ASSERT_EQ(read_picture(bytes, picture), "");
@@ -120,8 +118,9 @@ TEST_P(WriterRefuses, WithAReason) {
     std::uint8_t registers[16];
     std::memcpy(registers, test_registers, 16);
     if (c.bad_register >= 0) registers[5] = static_cast<std::uint8_t>(c.bad_register);
-    std::string error;
-    EXPECT_TRUE(make_picture_file(pixels.data(), c.width, c.height, registers, error).empty());
+    std::vector<std::uint8_t> bytes{1, 2, 3};  // left empty by a refusal
+    const std::string error = make_picture_file(pixels.data(), c.width, c.height, registers, bytes);
+    EXPECT_TRUE(bytes.empty());
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
 }
 

@@ -7,6 +7,8 @@
 
 namespace zelmap {
 
+int round_px(double v) { return static_cast<int>(std::lround(v)); }
+
 bool overlap(const Box& a, const Box& b) {
     return !a.empty() && !b.empty() && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
            b.top <= a.bottom;

@@ -8,6 +8,9 @@
 
 namespace zelmap {
 
+// The whole pixel nearest to a map coordinate, halves away from zero.
+int round_px(double v);
+
 // A rectangle of whole pixels, both corners included.
 struct Box {
     int left = 0;

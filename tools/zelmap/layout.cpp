@@ -17,8 +17,6 @@ Box unite(const Box& a, const Box& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
-int round_px(double v) { return static_cast<int>(std::lround(v)); }
-
 // Pixels of padding a label's halo, background box and frame add around
 // its letters.
 int padding(int halo, int fill, int frame) { return std::max(halo >= 0 ? 1 : 0, fill >= 0 ? 1 : 0) + (frame >= 0 ? 1 : 0); }

@@ -6,7 +6,7 @@
 
 #include "layout.hpp"
 #include "map_source.hpp"
-#include "picture_writer.hpp"
+#include "picture/writer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/headless.hpp"
 #include "platform/png_image.hpp"
@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
     const IndexedImage image = zelmap::map_image(*map);
 
     const auto registers = map->registers();
-    const std::vector<std::uint8_t> bytes =
-        make_picture_file(image.pixels.data(), image.width, image.height, registers.data(), error);
-    if (bytes.empty()) return fail(picture_path + ": " + error);
+    std::vector<std::uint8_t> bytes;
+    error = make_picture_file(image.pixels.data(), image.width, image.height, registers.data(), bytes);
+    if (!error.empty()) return fail(picture_path + ": " + error);
     {
         std::ofstream out(picture_path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

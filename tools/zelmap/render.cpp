@@ -39,8 +39,6 @@ struct Canvas {
     }
 };
 
-int round_px(double v) { return static_cast<int>(std::lround(v)); }
-
 // Fills an outline by the even-odd rule: a pixel is in when its centre is.
 void fill_outline(const Canvas& c, const std::vector<Point>& outline, int colour) {
     std::vector<double> crossings;
@@ -321,15 +319,6 @@ void draw_map(const MapSource& map, const Layout& layout) {
     draw_texts(layout);
 }
 
-IndexedImage map_image(const MapSource& map) {
-    IndexedImage image;
-    image.width = map.width;
-    image.height = map.height;
-    image.pixels.reserve(static_cast<std::size_t>(map.width * map.height));
-    for (int y = 0; y < map.height; ++y)
-        image.pixels.insert(image.pixels.end(), &screen.pixels[y][0], &screen.pixels[y][0] + map.width);
-    for (int i = 0; i < 16; ++i) image.palette.push_back(ega_rgb(screen.registers[i]));
-    return image;
-}
+IndexedImage map_image(const MapSource& map) { return screen_image(map.width, map.height); }
 
 }  // namespace zelmap

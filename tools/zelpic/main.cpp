@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "picture/records.hpp"
-#include "picture_writer.hpp"
+#include "picture/writer.hpp"
 #include "platform/graphics.hpp"
 #include "platform/png_image.hpp"
 #include "platform/screen.hpp"
@@ -178,12 +178,7 @@ int topng(const std::string& path, const std::string& out) {
     setallpalette(&picture.header.palette);
     for (const PlacedBlock& block : picture.blocks) putimage(0, block.row, bytes.data() + block.offset, COPY_PUT);
 
-    IndexedImage image;
-    image.width = picture.header.right + 1;
-    image.height = picture.header.bottom + 1;
-    for (int y = 0; y < image.height; ++y)
-        image.pixels.insert(image.pixels.end(), &screen.pixels[y][0], &screen.pixels[y][0] + image.width);
-    for (int i = 0; i < 16; ++i) image.palette.push_back(ega_rgb(screen.registers[i]));
+    const IndexedImage image = screen_image(picture.header.right + 1, picture.header.bottom + 1);
     if (!write_indexed_png(out, image, error)) return file_error(error);
     return status_done;
 }
@@ -226,9 +221,9 @@ int frompng(const std::string& path, const std::string& out) {
                               std::to_string(image.palette.size()) + " entries");
         }
     }
-    const std::vector<std::uint8_t> bytes =
-        make_picture_file(image.pixels.data(), image.width, image.height, registers, error);
-    if (bytes.empty()) return file_error(path + ": " + error);
+    std::vector<std::uint8_t> bytes;
+    error = make_picture_file(image.pixels.data(), image.width, image.height, registers, bytes);
+    if (!error.empty()) return file_error(path + ": " + error);
     if (!write_whole_file(out, bytes, error)) return file_error(error);
     const int stored = stored_picture_height(image.width, image.height);
     if (stored != image.height)

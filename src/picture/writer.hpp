@@ -1,15 +1,17 @@
-// The picture file writer of the tools: colour indices and palette
-// registers to the bytes of a picture file ("zelpic.bgi") that the game
-// reads. The game itself never writes picture files.
+// The picture file writer: colour indices and palette registers to the
+// bytes of a picture file ("zelpic.bgi") that the game reads, by the rules
+// of records.hpp. A library of its own, linked by the tools and tests; the
+// game itself never writes picture files.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Bytes of a picture file of width x height colour indices (0..15, row by row) with the
-// 16 palette register values; one block or five strips by the file format's rule;
-// empty with a reason in error when it cannot be written.
+// Puts into bytes the picture file of width x height colour indices (0..15,
+// row by row) with the 16 palette register values, one block or five strips
+// by the file format's rule. Returns what is wrong (bytes left empty), or
+// an empty text when written.
 //
 // What is written: bytes 0-1 zero; a palette of size 16 holding the
 // registers; right = width - 1; data_offset = 27 (the blocks follow the
@@ -21,8 +23,8 @@
 // colour 0.
 // Refused: width or height below 1, a picture wider than 640 or taller than
 // 480 (the screen), an index above 15, a register above 63 (no EGA colour).
-std::vector<std::uint8_t> make_picture_file(const std::uint8_t* indices, int width, int height,
-                                            const std::uint8_t registers[16], std::string& error);
+std::string make_picture_file(const std::uint8_t* indices, int width, int height, const std::uint8_t registers[16],
+                              std::vector<std::uint8_t>& bytes);
 
 // The height that make_picture_file stores for a picture: height itself, or
 // 282 when a picture of 281 rows or fewer needs strips. 0 when the picture
