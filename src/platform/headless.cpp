@@ -23,8 +23,8 @@ void shot(const char* what) {
     std::snprintf(name, sizeof name, "/%04d-%s.png", ++shot_count, what);
     std::string error;
     if (!write_indexed_png(options.shots_dir + name, screen_image(), error)) {
-        std::fprintf(stderr, "zelmor-replay: %s\n", error.c_str());
-        std::exit(64);
+        std::fprintf(stderr, "%s: %s\n", options.program.c_str(), error.c_str());
+        std::exit(headless_failed);
     }
 }
 
@@ -36,9 +36,9 @@ int read_key() {
     shot("key");
     if (next_key >= options.keys.size()) {
         std::fprintf(stderr, "%llu\tkey: none left\n", static_cast<unsigned long long>(clock_ms));
-        std::fprintf(stderr, "zelmor-replay: the keys ran out while the game waits for a key\n");
+        std::fprintf(stderr, "%s: the keys ran out while the game waits for a key\n", options.program.c_str());
         std::fflush(stdout);
-        std::exit(replay_keys_ran_out);
+        std::exit(headless_keys_ran_out);
     }
     const int code = static_cast<unsigned char>(options.keys[next_key++]);
     std::fprintf(stderr, "%llu\tkey %d\n", static_cast<unsigned long long>(clock_ms), code);

@@ -6,19 +6,23 @@
 #include <string>
 
 struct HeadlessOptions {
+    std::string program = "headless";  // names the program in the backend's own error lines
     std::string keys;       // key codes, one byte each, in the order read
     std::string shots_dir;  // where to write a PNG at every wait; empty: none
     bool trace = false;     // log every text drawn
     int fail_alloc = 0;     // the Nth block allocation fails; 0: none
 };
 
+// How the headless backend itself ends the program: the keys ran out while
+// the game waits for one, or a shot cannot be written.
+constexpr int headless_keys_ran_out = 3;
+constexpr int headless_failed = 64;
+
 // Makes the headless backend the active one. The wait log and the trace go
 // to standard error; when the keys run out while the game waits for one,
-// the program ends with status 3.
+// the program ends with headless_keys_ran_out, when a shot cannot be
+// written with headless_failed.
 void use_headless_backend(const HeadlessOptions& options);
 
 // Milliseconds on the virtual clock: the sum of the pauses so far.
 std::uint64_t headless_clock_ms();
-
-// Status when the keys ran out.
-constexpr int replay_keys_ran_out = 3;

@@ -18,13 +18,12 @@ const std::string map_path = std::string(ZELMOR_SOURCE_DIR) + "/assets/zelmor_la
 
 const MapSource& the_map() {
     static const MapSource map = [] {
-        std::string error;
-        auto read = read_map_file(map_path, error);
-        if (!read) {
+        MapSource read;
+        if (const std::string error = read_map_file(map_path, read); !error.empty()) {
             ADD_FAILURE() << error;
             return MapSource{};
         }
-        return *read;
+        return read;
     }();
     return map;
 }
@@ -51,8 +50,8 @@ void shift(Feature& f, double dx, double dy) {
 }  // namespace
 
 TEST(Geography, TheMapSourceReads) {
-    std::string error;
-    EXPECT_TRUE(read_map_file(map_path, error)) << error;
+    MapSource map;
+    EXPECT_EQ(read_map_file(map_path, map), "");
 }
 
 class EveryQuestion : public ::testing::TestWithParam<int> {};

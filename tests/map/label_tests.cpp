@@ -32,13 +32,11 @@ struct Drawn {
 const Drawn& drawn() {
     static const Drawn d = [] {
         Drawn out;
-        std::string error;
-        auto map = read_map_file(std::string(ZELMOR_SOURCE_DIR) + "/assets/zelmor_land.map", error);
-        if (!map) {
+        if (const std::string error = read_map_file(std::string(ZELMOR_SOURCE_DIR) + "/assets/zelmor_land.map", out.map);
+            !error.empty()) {
             ADD_FAILURE() << error;
             return out;
         }
-        out.map = *map;
         use_headless_backend(HeadlessOptions{});
         std::int16_t driver = 0, mode = 0;
         initgraph(&driver, &mode, "");

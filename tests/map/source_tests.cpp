@@ -70,9 +70,9 @@ void write(const std::string& path, const std::string& text) {
 }  // namespace
 
 TEST(MapSource, ReadsEveryStatementOfASmallMap) {
-    std::string error;
-    const auto map = parse_map(small_map, "small.map", error);
-    ASSERT_TRUE(map) << error;
+    MapSource read;
+    ASSERT_EQ(parse_map(small_map, "small.map", read), "");
+    const MapSource* map = &read;
     EXPECT_EQ(map->width, 80);
     EXPECT_EQ(map->height, 64);
     EXPECT_DOUBLE_EQ(map->km_per_pixel, 2.5);
@@ -128,8 +128,8 @@ class BadSources : public ::testing::TestWithParam<BadSource> {};
 TEST_P(BadSources, AreRefusedWithFileLineAndReason) {
     const BadSource& c = GetParam();
     const std::string text = c.line ? with_line(c.line, c.text) : small_map + c.text + "\n";
-    std::string error;
-    EXPECT_FALSE(parse_map(text, "bad.map", error));
+    MapSource map;
+    const std::string error = parse_map(text, "bad.map", map);
     EXPECT_EQ(error.rfind("bad.map:" + std::to_string(c.reported) + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
 }
@@ -185,32 +185,31 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(MapSource, AStatementContinuesOnIndentedLines) {
-    std::string error;
-    const auto wrapped = parse_map(with_line(24, "river r \"Long River\":\n    30,8 30,20\n\t# a comment between\n\t55,20"),
-                                   "wrapped.map", error);
-    ASSERT_TRUE(wrapped) << error;
+    MapSource read;
+    ASSERT_EQ(parse_map(with_line(24, "river r \"Long River\":\n    30,8 30,20\n\t# a comment between\n\t55,20"),
+                        "wrapped.map", read),
+              "");
+    const MapSource* wrapped = &read;
     const Feature* r = wrapped->find("r");
     ASSERT_EQ(r->points.size(), 3u);
     EXPECT_DOUBLE_EQ(r->points[2].x, 55);
     EXPECT_EQ(r->line, 24);
     // A bad point is named at its own line, a fault of the whole statement
     // at the statement's first line.
-    EXPECT_FALSE(parse_map(with_line(24, "river r \"Long River\":\n    30,8 30,20\n    90,20"), "wrapped.map", error));
-    EXPECT_EQ(error, "wrapped.map:26: point 90,20 lies outside the 80 x 64 picture");
-    EXPECT_FALSE(parse_map(with_line(24, "river r \"Long River\":\n    30,8"), "wrapped.map", error));
-    EXPECT_EQ(error, "wrapped.map:24: river needs at least 2 points, not 1");
+    EXPECT_EQ(parse_map(with_line(24, "river r \"Long River\":\n    30,8 30,20\n    90,20"), "wrapped.map", read),
+              "wrapped.map:26: point 90,20 lies outside the 80 x 64 picture");
+    EXPECT_EQ(parse_map(with_line(24, "river r \"Long River\":\n    30,8"), "wrapped.map", read),
+              "wrapped.map:24: river needs at least 2 points, not 1");
 }
 
 TEST(MapSource, AnEmptySourceNamesWhatIsMissing) {
-    std::string error;
-    EXPECT_FALSE(parse_map("", "empty.map", error));
-    EXPECT_EQ(error, "empty.map:1: no 'size' statement: the picture's width and height are missing");
+    MapSource map;
+    EXPECT_EQ(parse_map("", "empty.map", map), "empty.map:1: no 'size' statement: the picture's width and height are missing");
 }
 
 TEST(MapSource, AnUnreadableFileIsNamed) {
-    std::string error;
-    EXPECT_FALSE(read_map_file("/nonexistent/zelmor.map", error));
-    EXPECT_EQ(error, "/nonexistent/zelmor.map: cannot be read");
+    MapSource map;
+    EXPECT_EQ(read_map_file("/nonexistent/zelmor.map", map), "/nonexistent/zelmor.map: cannot be read");
 }
 
 // zelmap from the command line.

@@ -215,7 +215,9 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return status_usage;
     }
-    use_headless_backend(HeadlessOptions{});
+    HeadlessOptions options;
+    options.program = "fontproof";
+    use_headless_backend(options);
     std::int16_t driver = 0, mode = 0;
     initgraph(&driver, &mode, "");
     bitmap_small_page();

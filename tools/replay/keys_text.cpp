@@ -11,17 +11,14 @@ int hex_value(char c) {
 }
 }  // namespace
 
-std::optional<std::string> decode_keys(const std::string& text, std::string& error) {
-    std::string codes;
+ErrorText decode_keys(const std::string& text, std::string& codes) {
+    codes.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
             codes += text[i];
             continue;
         }
-        if (++i == text.size()) {
-            error = "the keys end with a lone backslash";
-            return std::nullopt;
-        }
+        if (++i == text.size()) return "the keys end with a lone backslash";
         switch (text[i]) {
             case 'e': codes += '\x1b'; break;
             case 'r': codes += '\r'; break;
@@ -33,18 +30,15 @@ std::optional<std::string> decode_keys(const std::string& text, std::string& err
             case 'x': {
                 const int high = i + 1 < text.size() ? hex_value(text[i + 1]) : -1;
                 const int low = i + 2 < text.size() ? hex_value(text[i + 2]) : -1;
-                if (high < 0 || low < 0) {
-                    error = "\\x needs two hexadecimal digits, at key position " + std::to_string(i - 1);
-                    return std::nullopt;
-                }
+                if (high < 0 || low < 0)
+                    return "\\x needs two hexadecimal digits, at key position " + std::to_string(i - 1);
                 codes += static_cast<char>(high * 16 + low);
                 i += 2;
                 break;
             }
             default:
-                error = std::string("unknown escape \\") + text[i] + " at key position " + std::to_string(i - 1);
-                return std::nullopt;
+                return std::string("unknown escape \\") + text[i] + " at key position " + std::to_string(i - 1);
         }
     }
-    return codes;
+    return {};
 }

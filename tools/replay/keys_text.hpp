@@ -2,8 +2,10 @@
 // escapes for the rest (\e ESC, \r Enter, \n, \t, \b, \0, \\, \xNN).
 #pragma once
 
-#include <optional>
 #include <string>
 
-// The key codes that text spells, or nothing with a reason in error.
-std::optional<std::string> decode_keys(const std::string& text, std::string& error);
+#include "error_text.hpp"
+
+// Puts into codes the key codes that text spells; says what is wrong when
+// text spells none.
+[[nodiscard]] ErrorText decode_keys(const std::string& text, std::string& codes);

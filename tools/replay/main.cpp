@@ -15,7 +15,12 @@
 
 namespace {
 
-constexpr int status_usage = 64;
+// The exit statuses of zelmor-replay: after a run, the game's own
+// (platform/exit_status.hpp) or the headless backend's, headless_keys_ran_out
+// (3) when the game waits and no key is left and headless_failed (64) when
+// a shot cannot be written; and these of its own.
+constexpr int status_help = 0;                 // --help printed
+constexpr int status_usage = headless_failed;  // a bad command line: 64 as well
 
 const char* const usage =
     "usage: zelmor-replay [--shots DIR] [--trace] [--fail-alloc N] KEYS\n"
@@ -37,12 +42,13 @@ const char* const usage =
 
 int main(int argc, char** argv) {
     HeadlessOptions options;
+    options.program = "zelmor-replay";
     const char* keys = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
-            return 0;
+            return status_help;
         } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--shots" || arg == "--fail-alloc") {
@@ -70,10 +76,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!keys) fail("no KEYS given\n" + std::string(usage));
-    std::string error;
-    const auto codes = decode_keys(keys, error);
-    if (!codes) fail(error);
-    options.keys = *codes;
+    if (const ErrorText error = decode_keys(keys, options.keys); !error.empty()) fail(error);
     if (!options.shots_dir.empty()) {
         if (mkdir(options.shots_dir.c_str(), 0777) != 0 && errno != EEXIST)
             fail("cannot make " + options.shots_dir + ": " + std::strerror(errno));

@@ -88,17 +88,19 @@ Box letters_box(int x, int y, const std::string& text, int font, int size) {
     return {x, y, x + textwidth(text.c_str()), y + text_rows(font, size) - 1};
 }
 
-std::optional<LayoutFault> outside_picture(const MapSource& map, const Layout& layout) {
+ErrorText outside_picture(const MapSource& map, const Layout& layout, const std::string& file) {
     const Box picture{0, 0, map.width - 1, map.height - 1};
+    const auto fault = [&](int line, const std::string& what) { return file + ":" + std::to_string(line) + ": " + what; };
     for (const PlacedText& t : layout.texts)
         if (t.label && !inside(t.box, picture))
-            return LayoutFault{t.label->line, std::string(t.role == TextRole::title ? "the title" : "the label") + " \"" +
-                                                  t.text + "\" runs off the picture"};
+            return fault(t.label->line,
+                         std::string(t.role == TextRole::title ? "the title" : "the label") + " \"" + t.text +
+                             "\" runs off the picture");
     if (map.legend && !layout.legend.empty() && !inside(layout.legend, picture))
-        return LayoutFault{map.legend->line, "the legend runs off the picture"};
-    if (map.scale && !inside(layout.scale, picture)) return LayoutFault{map.scale->line, "the scale bar runs off the picture"};
-    if (map.north && !inside(layout.north, picture)) return LayoutFault{map.north->line, "the north arrow runs off the picture"};
-    return std::nullopt;
+        return fault(map.legend->line, "the legend runs off the picture");
+    if (map.scale && !inside(layout.scale, picture)) return fault(map.scale->line, "the scale bar runs off the picture");
+    if (map.north && !inside(layout.north, picture)) return fault(map.north->line, "the north arrow runs off the picture");
+    return {};
 }
 
 Box marker_box(const Feature& city) {

@@ -4,10 +4,10 @@
 // what this places, and the tests check the same boxes.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "error_text.hpp"
 #include "geometry.hpp"
 #include "map_source.hpp"
 
@@ -61,16 +61,10 @@ Box letters_box(int x, int y, const std::string& text, int font, int size);
 // of the graphics layer while it measures.
 Layout lay_out(const MapSource& map);
 
-// A text or piece of furniture that does not fit the picture: the source
-// line that placed it and what is wrong.
-struct LayoutFault {
-    int line = 0;
-    std::string what;
-};
-
 // The first text, legend, scale bar or north arrow that reaches outside
-// the picture, if any.
-std::optional<LayoutFault> outside_picture(const MapSource& map, const Layout& layout);
+// the picture, as "<file>:<line>: <what>" with the source line that placed
+// it; empty when all fit.
+[[nodiscard]] ErrorText outside_picture(const MapSource& map, const Layout& layout, const std::string& file);
 
 // The pixels a city's marker covers.
 Box marker_box(const Feature& city);

@@ -14,6 +14,7 @@
 
 namespace {
 
+constexpr int status_done = 0;   // both files written, or --help printed
 constexpr int status_bad = 1;    // a bad source, or an output that cannot be written
 constexpr int status_usage = 2;  // wrong usage
 
@@ -34,7 +35,7 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(usage, stdout);
-        return 0;
+        return status_done;
     }
     if (argc < 3 || argc > 4) {
         std::fputs(usage, stderr);
@@ -47,21 +48,22 @@ int main(int argc, char** argv) {
         }
     const std::string source = argv[1], picture_path = argv[2], preview_path = argc == 4 ? argv[3] : "";
 
-    std::string error;
-    const auto map = zelmap::read_map_file(source, error);
-    if (!map) return fail(error);
+    zelmap::MapSource map;
+    ErrorText error = zelmap::read_map_file(source, map);
+    if (!error.empty()) return fail(error);
 
-    use_headless_backend(HeadlessOptions{});
+    HeadlessOptions options;
+    options.program = "zelmap";
+    use_headless_backend(options);
     std::int16_t driver = 0, mode = 0;
     initgraph(&driver, &mode, "");
     if (graphresult() != grOk) return fail(std::string("cannot start graphics: ") + graph_failure_reason());
-    const zelmap::Layout layout = zelmap::lay_out(*map);
-    if (const auto fault = zelmap::outside_picture(*map, layout))
-        return fail(source + ":" + std::to_string(fault->line) + ": " + fault->what);
-    zelmap::draw_map(*map, layout);
-    const IndexedImage image = zelmap::map_image(*map);
+    const zelmap::Layout layout = zelmap::lay_out(map);
+    if (error = zelmap::outside_picture(map, layout, source); !error.empty()) return fail(error);
+    zelmap::draw_map(map, layout);
+    const IndexedImage image = zelmap::map_image(map);
 
-    const auto registers = map->registers();
+    const auto registers = map.registers();
     std::vector<std::uint8_t> bytes;
     error = make_picture_file(image.pixels.data(), image.width, image.height, registers.data(), bytes);
     if (!error.empty()) return fail(picture_path + ": " + error);
@@ -74,5 +76,5 @@ int main(int argc, char** argv) {
     if (!preview_path.empty() && !write_indexed_png(preview_path, image, error))
         return fail(preview_path + ": " + error);
     closegraph();
-    return 0;
+    return status_done;
 }

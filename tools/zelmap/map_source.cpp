@@ -49,7 +49,9 @@ struct Token {
     int line = 0;
 };
 
-// A fault in the source, carried to the top with its line.
+// A fault in the source, thrown from wherever the reader finds it and
+// caught in parse_map, which returns it as the tools' error text: it
+// unwinds the reader's nested steps and never leaves this file.
 struct Fault {
     std::string what;
 };
@@ -521,8 +523,8 @@ std::vector<const Feature*> MapSource::all(Kind kind) const {
     return out;
 }
 
-std::optional<MapSource> parse_map(const std::string& text, const std::string& file, std::string& error) {
-    MapSource map;
+ErrorText parse_map(const std::string& text, const std::string& file, MapSource& map) {
+    map = MapSource{};
     Reader reader(map);
     std::istringstream in(text);
     std::string line;
@@ -546,25 +548,18 @@ std::optional<MapSource> parse_map(const std::string& text, const std::string& f
         if (!statement.empty()) reader.statement(statement);
         reader.finish(std::max(number, 1));
     } catch (const Fault& fault) {
-        error = file + ":" + std::to_string(reader.line()) + ": " + fault.what;
-        return std::nullopt;
+        return file + ":" + std::to_string(reader.line()) + ": " + fault.what;
     }
-    return map;
+    return {};
 }
 
-std::optional<MapSource> read_map_file(const std::string& path, std::string& error) {
+ErrorText read_map_file(const std::string& path, MapSource& map) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
+    if (!in) return path + ": cannot be read";
     std::ostringstream content;
     content << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    return parse_map(content.str(), path, error);
+    if (in.bad()) return path + ": cannot be read";
+    return parse_map(content.str(), path, map);
 }
 
 }  // namespace zelmap

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "error_text.hpp"
+
 namespace zelmap {
 
 struct Point {
@@ -145,11 +147,12 @@ struct MapSource {
 extern const char* const required_roles[];
 extern const int required_role_count;
 
-// Reads a map source. On a fault, returns nothing and sets error to
+// Reads a map source into map. On a fault, returns
 // "<file>:<line>: <what is wrong>" (file is only used in the message).
-std::optional<MapSource> parse_map(const std::string& text, const std::string& file, std::string& error);
+[[nodiscard]] ErrorText parse_map(const std::string& text, const std::string& file, MapSource& map);
 
-// Reads the file at path and parses it; error also covers an unreadable file.
-std::optional<MapSource> read_map_file(const std::string& path, std::string& error);
+// Reads the file at path and parses it into map; the error also covers an
+// unreadable file.
+[[nodiscard]] ErrorText read_map_file(const std::string& path, MapSource& map);
 
 }  // namespace zelmap

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "error_text.hpp"
 #include "picture/records.hpp"
 #include "picture/writer.hpp"
 #include "platform/graphics.hpp"
@@ -57,32 +58,28 @@ int file_error(const std::string& message) {
     return status_bad_file;
 }
 
-bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+// Puts the bytes of the file at path into bytes.
+ErrorText read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!file) return "cannot open " + path + ": " + std::strerror(errno);
     bytes.clear();
     std::uint8_t chunk[65536];
     std::size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
     const bool failed = std::ferror(file);
     std::fclose(file);
-    if (failed) error = "cannot read " + path + ": " + std::strerror(errno);
-    return !failed;
+    if (failed) return "cannot read " + path + ": " + std::strerror(errno);
+    return {};
 }
 
-bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+// Writes bytes as the whole of the file at path.
+ErrorText write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!file) return "cannot write " + path + ": " + std::strerror(errno);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) error = "cannot write " + path + ": " + std::strerror(errno);
-    return written && closed;
+    if (!written || !closed) return "cannot write " + path + ": " + std::strerror(errno);
+    return {};
 }
 
 std::string rows_text(long long first, long long last) {
@@ -92,8 +89,7 @@ std::string rows_text(long long first, long long last) {
 // zelpic info: prints all it can find out and every rule broken.
 int info(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!read_whole_file(path, bytes, error)) return file_error(error);
+    if (const ErrorText error = read_whole_file(path, bytes); !error.empty()) return file_error(error);
     std::vector<std::string> broken;
     std::printf("%s: %zu bytes\n", path.c_str(), bytes.size());
 
@@ -167,8 +163,7 @@ int info(const std::string& path) {
 // registers and its palette, as the game does, and writes its own pixels.
 int topng(const std::string& path, const std::string& out) {
     std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!read_whole_file(path, bytes, error)) return file_error(error);
+    if (const ErrorText error = read_whole_file(path, bytes); !error.empty()) return file_error(error);
     Picture picture;
     if (std::string e = read_picture(bytes, picture); !e.empty()) return file_error(path + ": " + e);
     if (std::string e = fit_problem(picture.header); !e.empty())
@@ -179,7 +174,7 @@ int topng(const std::string& path, const std::string& out) {
     for (const PlacedBlock& block : picture.blocks) putimage(0, block.row, bytes.data() + block.offset, COPY_PUT);
 
     const IndexedImage image = screen_image(picture.header.right + 1, picture.header.bottom + 1);
-    if (!write_indexed_png(out, image, error)) return file_error(error);
+    if (std::string error; !write_indexed_png(out, image, error)) return file_error(error);
     return status_done;
 }
 
@@ -224,7 +219,7 @@ int frompng(const std::string& path, const std::string& out) {
     std::vector<std::uint8_t> bytes;
     error = make_picture_file(image.pixels.data(), image.width, image.height, registers, bytes);
     if (!error.empty()) return file_error(path + ": " + error);
-    if (!write_whole_file(out, bytes, error)) return file_error(error);
+    if (error = write_whole_file(out, bytes); !error.empty()) return file_error(error);
     const int stored = stored_picture_height(image.width, image.height);
     if (stored != image.height)
         std::printf("%s: %d x %d pixels need more than 65535 bytes as one block; written as five strips of %d "

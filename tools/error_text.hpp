@@ -1,0 +1,17 @@
+// How a tool's routines report an error, the one form used across tools/.
+//
+// A routine that can fail returns an ErrorText: what went wrong, as the
+// words of one message, or an empty text when all went well; what it makes
+// it hands back through a reference argument. Only main turns the text into
+// a line on standard error and the tool's exit status. Why this form: the
+// picture records already answer so (src/picture/records.hpp), so the
+// format's checks and the tools' own steps read alike; the type says at
+// each declaration that the call may fail, where an exception would not;
+// the answer lives in one place, not split over a bool and an out-argument;
+// and C++20 has no std::expected.
+#pragma once
+
+#include <string>
+
+// What went wrong; empty when nothing did.
+using ErrorText = std::string;
