@@ -78,5 +78,3 @@ void use_headless_backend(const HeadlessOptions& chosen) {
     allocations = 0;
     set_backend(&headless_backend);
 }
-
-std::uint64_t headless_clock_ms() { return clock_ms; }

@@ -23,6 +23,3 @@ constexpr int headless_failed = 64;
 // the program ends with headless_keys_ran_out, when a shot cannot be
 // written with headless_failed.
 void use_headless_backend(const HeadlessOptions& options);
-
-// Milliseconds on the virtual clock: the sum of the pauses so far.
-std::uint64_t headless_clock_ms();

@@ -102,7 +102,7 @@ TEST(MapSource, ReadsEveryStatementOfASmallMap) {
     EXPECT_EQ(l.text, "Big Town");
     EXPECT_EQ(l.colour, 0);
     EXPECT_EQ(l.halo, 15);
-    EXPECT_EQ(l.box, -1);
+    EXPECT_EQ(l.fill, -1);
     EXPECT_EQ(l.anchor, Anchor::w);
     ASSERT_TRUE(map->title);
     EXPECT_EQ(map->title->colour, 14);

@@ -31,13 +31,13 @@ PlacedText place(const Label& l, TextRole role) {
     t.size = l.size;
     t.colour = l.colour;
     t.halo = l.halo;
-    t.fill = l.box;
+    t.fill = l.fill;
     t.frame = l.frame;
     settextstyle(l.font, 0, l.size);
     const int width = textwidth(l.text.c_str());
     const int cap = textheight(l.text.c_str());
     const int rows = text_rows(l.font, l.size);
-    const int pad = padding(l.halo, l.box, l.frame);
+    const int pad = padding(l.halo, l.fill, l.frame);
     const int ax = round_px(l.at.x), ay = round_px(l.at.y);
     switch (l.anchor) {
         case Anchor::w: case Anchor::nw: case Anchor::sw: t.x = ax + pad; break;

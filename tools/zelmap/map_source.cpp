@@ -287,7 +287,7 @@ private:
         line_ = l.line;
         l.colour = resolve_colour(names[0]);
         l.halo = resolve_optional(names[1]);
-        l.box = resolve_optional(names[2]);
+        l.fill = resolve_optional(names[2]);
         l.frame = resolve_optional(names[3]);
     }
 
@@ -484,7 +484,6 @@ const char* kind_word(Kind kind) {
 
 bool is_land(Kind kind) { return kind == Kind::mainland || kind == Kind::island || kind == Kind::peninsula; }
 bool is_line(Kind kind) { return kind == Kind::river || kind == Kind::highway || kind == Kind::railroad; }
-bool is_area(Kind kind) { return kind != Kind::city && !is_line(kind); }
 
 const Feature* MapSource::find(const std::string& id) const {
     for (const Feature& f : features)

@@ -40,8 +40,6 @@ enum class Kind {
 const char* kind_word(Kind kind);
 // True for the kinds drawn as land (mainland, island, peninsula).
 bool is_land(Kind kind);
-// True for the kinds that are filled areas.
-bool is_area(Kind kind);
 // True for the kinds that are lines.
 bool is_line(Kind kind);
 
@@ -68,7 +66,7 @@ struct Label {
     Anchor anchor = Anchor::c;
     Point at;
     int halo = -1;   // colour of a one-pixel outline around the letters, or -1
-    int box = -1;    // colour of a filled box behind the text, or -1
+    int fill = -1;   // colour of a filled box behind the text ("box C"), or -1
     int frame = -1;  // colour of a one-pixel frame around the box, or -1
     int line = 0;
 };
