@@ -111,8 +111,7 @@ int main(int argc, char** argv) {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) icon.pixels.push_back(static_cast<std::uint8_t>(getpixel(x, y)));
     closegraph();
-    std::string error;
-    if (!write_indexed_png(argv[2], icon, error)) {
+    if (const std::string error = write_indexed_png(argv[2], icon); !error.empty()) {
         std::fprintf(stderr, "zelmor-icon: %s\n", error.c_str());
         return 1;
     }

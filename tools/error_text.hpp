@@ -4,8 +4,9 @@
 // words of one message, or an empty text when all went well; what it makes
 // it hands back through a reference argument. Only main turns the text into
 // a line on standard error and the tool's exit status. Why this form: the
-// picture records already answer so (src/picture/records.hpp), so the
-// format's checks and the tools' own steps read alike; the type says at
+// libraries the tools stand on answer so already (the picture records and
+// writer in src/picture/, the PNG files in src/platform/png_image.hpp), so
+// their calls and the tools' own steps read alike; the type says at
 // each declaration that the call may fail, where an exception would not;
 // the answer lives in one place, not split over a bool and an out-argument;
 // and C++20 has no std::expected.

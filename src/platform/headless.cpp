@@ -21,8 +21,7 @@ void shot(const char* what) {
     if (options.shots_dir.empty()) return;
     char name[64];
     std::snprintf(name, sizeof name, "/%04d-%s.png", ++shot_count, what);
-    std::string error;
-    if (!write_indexed_png(options.shots_dir + name, screen_image(), error)) {
+    if (const std::string error = write_indexed_png(options.shots_dir + name, screen_image()); !error.empty()) {
         std::fprintf(stderr, "%s: %s\n", options.program.c_str(), error.c_str());
         std::exit(headless_failed);
     }

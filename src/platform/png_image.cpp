@@ -101,17 +101,12 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error) {
 
 }  // namespace
 
-bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error) {
+std::string write_indexed_png(const std::string& path, const IndexedImage& image) {
     if (image.width <= 0 || image.height <= 0 || image.palette.empty() || image.palette.size() > 256 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
-        error = "not a valid indexed image";
-        return false;
-    }
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        return "not a valid indexed image";
     File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!file) return "cannot write " + path + ": " + std::strerror(errno);
     std::vector<png_color> colours(image.palette.size());
     for (std::size_t i = 0; i < colours.size(); ++i) {
         colours[i].red = static_cast<png_byte>(image.palette[i] >> 16);
@@ -122,33 +117,20 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
     for (int y = 0; y < image.height; ++y)
         rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
             image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
-    if (!write_png_file(file.get(), image, colours.data(), rows.data(), &error)) {
-        error = "cannot write " + path + ": " + error;
-        return false;
-    }
-    if (std::fflush(file.get()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (std::string error; !write_png_file(file.get(), image, colours.data(), rows.data(), &error))
+        return "cannot write " + path + ": " + error;
+    if (std::fflush(file.get()) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+    return {};
 }
 
-bool read_indexed_png(const std::string& path, IndexedImage& image, std::string& error) {
+std::string read_indexed_png(const std::string& path, IndexedImage& image) {
     File file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!file) return "cannot open " + path + ": " + std::strerror(errno);
     unsigned char signature[8];
-    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-        error = path + " is not a PNG file";
-        return false;
-    }
-    if (!read_png_file(file.get(), &image, &error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
+    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+        return path + " is not a PNG file";
+    if (std::string error; !read_png_file(file.get(), &image, &error)) return path + ": " + error;
+    return {};
 }
 
 IndexedImage screen_image(int width, int height) {

@@ -14,12 +14,13 @@ struct IndexedImage {
     std::vector<std::uint32_t> palette; // 0xRRGGBB per index (at most 256)
 };
 
-// Writes image as an 8-bit indexed PNG; false with a reason in error.
-bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
+// Writes image as an 8-bit indexed PNG. Returns what went wrong, naming the
+// file, or an empty text when written.
+[[nodiscard]] std::string write_indexed_png(const std::string& path, const IndexedImage& image);
 
-// Reads an indexed PNG (bit depth 1 to 8) into image; false with a reason
-// in error for any other kind of PNG or a damaged file.
-bool read_indexed_png(const std::string& path, IndexedImage& image, std::string& error);
+// Reads an indexed PNG (bit depth 1 to 8) into image. Returns what is wrong
+// for any other kind of PNG or a damaged file, or an empty text when read.
+[[nodiscard]] std::string read_indexed_png(const std::string& path, IndexedImage& image);
 
 // The top-left width x height pixels of the screen (held to the screen) as
 // an image with the colours of its palette registers.

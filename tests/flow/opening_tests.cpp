@@ -10,8 +10,7 @@ namespace {
 
 IndexedImage shot(const std::string& folder, const std::string& name) {
     IndexedImage image;
-    std::string error;
-    EXPECT_TRUE(read_indexed_png(folder + "/" + name, image, error)) << error;
+    EXPECT_EQ(read_indexed_png(folder + "/" + name, image), "");
     return image;
 }
 

@@ -36,8 +36,7 @@ TEST(ContinuePrompt, ShowsItsLineWhileItWaits) {
     const RunResult run = run_replay({"--trace", "--shots", folder, "\\e"});
     ASSERT_EQ(run.status, 1) << run.err;
     IndexedImage shot;
-    std::string error;
-    ASSERT_TRUE(read_indexed_png(folder + "/0001-key.png", shot, error)) << error;
+    ASSERT_EQ(read_indexed_png(folder + "/0001-key.png", shot), "");
     int lit = 0;  // white pixels of the prompt, from row 450 down
     for (int y = 450; y < screen_height; ++y)
         for (int x = 0; x < screen_width; ++x) lit += shot.pixels[static_cast<std::size_t>(y) * screen_width + x] == 15;

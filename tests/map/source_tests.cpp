@@ -284,8 +284,7 @@ TEST_F(Zelmap, ThePictureFileShowsExactlyThePreview) {
     EXPECT_EQ(r.err, "");
 
     IndexedImage preview, shown;
-    std::string error;
-    ASSERT_TRUE(read_indexed_png(dir + "/preview.png", preview, error)) << error;
+    ASSERT_EQ(read_indexed_png(dir + "/preview.png", preview), "");
     EXPECT_EQ(preview.width, 640);
     EXPECT_EQ(preview.height, 388);
     // The colours the game's own texts use keep their standard values.
@@ -301,7 +300,7 @@ TEST_F(Zelmap, ThePictureFileShowsExactlyThePreview) {
     EXPECT_EQ(info.status, 0) << info.out << info.err;
     const RunResult back = run_program({ZELPIC, "topng", dir + "/zelpic.bgi", dir + "/shown.png"});
     ASSERT_EQ(back.status, 0) << back.err;
-    ASSERT_TRUE(read_indexed_png(dir + "/shown.png", shown, error)) << error;
+    ASSERT_EQ(read_indexed_png(dir + "/shown.png", shown), "");
     ASSERT_EQ(shown.width, 640);
     ASSERT_GE(shown.height, 388);
     int differing = 0;

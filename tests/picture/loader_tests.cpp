@@ -140,8 +140,7 @@ GameRun run_game_with(const std::vector<std::uint8_t>& bytes, std::vector<std::s
     for (const auto& entry : std::filesystem::directory_iterator(run.folder + "/shots")) {
         const std::string name = entry.path().filename().string();
         if (name.size() > 8 && name.substr(name.size() - 8) == "-end.png") {
-            std::string error;
-            EXPECT_TRUE(read_indexed_png(entry.path().string(), run.end_shot, error)) << error;
+            EXPECT_EQ(read_indexed_png(entry.path().string(), run.end_shot), "");
         }
     }
     return run;
@@ -206,8 +205,7 @@ TEST(LoaderInTheGame, TheSampleShowsAboveTheQuestionsInBothGames) {
     // The first question of each game.
     for (const std::string& path : {shots[2], shots.back()}) {
         IndexedImage shot;
-        std::string error;
-        ASSERT_TRUE(read_indexed_png(path, shot, error)) << error;
+        ASSERT_EQ(read_indexed_png(path, shot), "");
         int wrong = 0;
         for (int y = 0; y < 388; ++y)
             for (int x = 0; x < 640; ++x)

@@ -37,8 +37,7 @@ IndexedImage image_of(int width, int height, const std::vector<std::uint32_t>& p
 }
 
 void write_png(const std::string& path, const IndexedImage& image) {
-    std::string error;
-    ASSERT_TRUE(write_indexed_png(path, image, error)) << error;
+    ASSERT_EQ(write_indexed_png(path, image), "");
 }
 
 struct RoundTripCase {
@@ -64,8 +63,7 @@ TEST_P(ZelpicRoundTrip, TopngGivesBackWhatFrompngWasGiven) {
     const RunResult shown = zelpic({"topng", folder / "pic.bgi", folder / "out.png"});
     ASSERT_EQ(shown.status, 0) << shown.err;
     IndexedImage back;
-    std::string error;
-    ASSERT_TRUE(read_indexed_png(folder / "out.png", back, error)) << error;
+    ASSERT_EQ(read_indexed_png(folder / "out.png", back), "");
     EXPECT_EQ(back.width, c.width);
     ASSERT_EQ(back.height, c.stored_height);
     // The PNG's colours first; the indices it did not use keep the default registers.

@@ -183,10 +183,9 @@ TEST_F(Quiz, TheSecondGameDrawsTheMapAgain) {
     ASSERT_EQ(run.status, 1) << run.err;
     // The first wait of each game's question 1: the map above a fresh band.
     IndexedImage first, second;
-    std::string error;
-    ASSERT_TRUE(read_indexed_png(shots + "/0003-key.png", first, error)) << error;
+    ASSERT_EQ(read_indexed_png(shots + "/0003-key.png", first), "");
     // Waits: 2 opening, 21 answers, 21 pauses, score, offer = 46; the next is question 1 again.
-    ASSERT_TRUE(read_indexed_png(shots + "/0047-key.png", second, error)) << error;
+    ASSERT_EQ(read_indexed_png(shots + "/0047-key.png", second), "");
     EXPECT_EQ(first.pixels, second.pixels);
     EXPECT_EQ(first.palette, second.palette);
     for (int y = 0; y < test_picture_height; ++y)
@@ -202,8 +201,7 @@ TEST(GoldenQuiz, QuestionFeedbackScoreAndOffer) {
     ASSERT_EQ(run.status, 0) << run.err;
     auto shot = [&](const char* name) {
         IndexedImage image;
-        std::string error;
-        EXPECT_TRUE(read_indexed_png(shots + "/" + name, image, error)) << error;
+        EXPECT_EQ(read_indexed_png(shots + "/" + name, image), "");
         return image;
     };
     expect_golden("question", shot("0003-key.png"));

@@ -14,16 +14,15 @@ bool recording() {
 
 void expect_golden(const std::string& name, const IndexedImage& image) {
     const std::string expected_path = std::string(ZELMOR_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-    std::string error;
     if (recording()) {
         mkdir((std::string(ZELMOR_SOURCE_DIR) + "/tests/golden").c_str(), 0777);
-        ASSERT_TRUE(write_indexed_png(expected_path, image, error)) << error;
+        ASSERT_EQ(write_indexed_png(expected_path, image), "");
         std::printf("recorded %s\n", expected_path.c_str());
         return;
     }
     IndexedImage expected;
-    ASSERT_TRUE(read_indexed_png(expected_path, expected, error))
-        << error << "\nRecord it with: ZELMOR_RECORD_GOLDEN=1 ctest --test-dir build -R Golden";
+    const std::string error = read_indexed_png(expected_path, expected);
+    ASSERT_EQ(error, "") << "Record it with: ZELMOR_RECORD_GOLDEN=1 ctest --test-dir build -R Golden";
     ASSERT_EQ(expected.width, image.width);
     ASSERT_EQ(expected.height, image.height);
     IndexedImage diff = image;
@@ -39,8 +38,9 @@ void expect_golden(const std::string& name, const IndexedImage& image) {
     if (differing == 0) return;
     const std::string dir = std::string(ZELMOR_BINARY_DIR) + "/golden-failures";
     mkdir(dir.c_str(), 0777);
-    write_indexed_png(dir + "/" + name + ".actual.png", image, error);
-    write_indexed_png(dir + "/" + name + ".diff.png", diff, error);
+    for (const std::string& error : {write_indexed_png(dir + "/" + name + ".actual.png", image),
+                                     write_indexed_png(dir + "/" + name + ".diff.png", diff)})
+        if (!error.empty()) ADD_FAILURE() << error;
     ADD_FAILURE() << name << ": " << differing << " pixels differ from " << expected_path << "\nactual and diff: "
                   << dir << "/" << name << ".{actual,diff}.png\n"
                   << "If the change is intended, record again: ZELMOR_RECORD_GOLDEN=1 ctest --test-dir build -R Golden";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "error_text.hpp"
 #include "platform/fonts.hpp"
 #include "platform/graphics.hpp"
 #include "platform/headless.hpp"
@@ -228,8 +229,7 @@ int main(int argc, char** argv) {
     question_pages();
     feedback_pages();
     score_page();
-    std::string error;
-    if (!write_indexed_png(argv[1], sheet(), error)) {
+    if (const ErrorText error = write_indexed_png(argv[1], sheet()); !error.empty()) {
         std::fprintf(stderr, "fontproof: %s\n", error.c_str());
         return status_write_failed;
     }

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         out.close();
         if (!out) return fail(picture_path + ": cannot be written");
     }
-    if (!preview_path.empty() && !write_indexed_png(preview_path, image, error))
+    if (!preview_path.empty() && !(error = write_indexed_png(preview_path, image)).empty())
         return fail(preview_path + ": " + error);
     closegraph();
     return status_done;

@@ -174,7 +174,7 @@ int topng(const std::string& path, const std::string& out) {
     for (const PlacedBlock& block : picture.blocks) putimage(0, block.row, bytes.data() + block.offset, COPY_PUT);
 
     const IndexedImage image = screen_image(picture.header.right + 1, picture.header.bottom + 1);
-    if (std::string error; !write_indexed_png(out, image, error)) return file_error(error);
+    if (const ErrorText error = write_indexed_png(out, image); !error.empty()) return file_error(error);
     return status_done;
 }
 
@@ -188,8 +188,8 @@ int ega_colour_of(std::uint32_t rgb) {
 // zelpic frompng: an indexed PNG of EGA colours to a picture file.
 int frompng(const std::string& path, const std::string& out) {
     IndexedImage image;
-    std::string error;
-    if (!read_indexed_png(path, image, error)) return file_error(error);
+    ErrorText error = read_indexed_png(path, image);
+    if (!error.empty()) return file_error(error);
     if (image.palette.size() > 16)
         return file_error(path + " has " + std::to_string(image.palette.size()) +
                           " palette entries; a picture holds at most 16 colours");
