@@ -2,7 +2,9 @@
 // image block or five strips at data_offset. The reader is a set of pure
 // functions over bytes; each says what is wrong (an empty text: nothing),
 // so the loader can use them block by block while it streams the file, and
-// the tools can read a whole file at once.
+// the tools can read a whole file at once. The writer is beside it
+// (writer.hpp); the image block's length and limit are the graphics
+// layer's (image_block_length, max_image_block_length).
 #pragma once
 
 #include <cstddef>
