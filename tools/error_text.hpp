@@ -4,13 +4,12 @@
 // words of one message, or an empty text when all went well; what it makes
 // it hands back through a reference argument. Only main, and the commands
 // it runs, turn the text into a line on standard error and the tool's exit
-// status. Why this form: the
-// libraries the tools stand on answer so already (the picture records and
-// writer in src/picture/, the PNG files in src/platform/png_image.hpp), so
-// their calls and the tools' own steps read alike; the type says at
-// each declaration that the call may fail, where an exception would not;
-// the answer lives in one place, not split over a bool and an out-argument;
-// and C++20 has no std::expected.
+// status. Why this form: the libraries the tools stand on answer so already
+// (the picture records and writer in src/picture/, the PNG files in
+// src/platform/png_image.hpp), so their calls and the tools' own steps read
+// alike; the type says at each declaration that the call may fail, where an
+// exception would not; the answer lives in one place, not split over a bool
+// and an out-argument; and C++20 has no std::expected.
 #pragma once
 
 #include <string>
