@@ -121,8 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Feature& rail = feature(m, Kind::railroad, "Railroad");
                       rail.points.insert(rail.points.begin(), city(m, "Rattown"));
                   }},
-        BrokenMap{"the railroad clear of Apetown", 3,
-                  [](MapSource& m) { feature(m, Kind::railroad, "Railroad").points.back().x -= 20; }},
+        BrokenMap{"the railroad clear of Apetown", 3, [](MapSource& m) { city(m, "Apetown").y -= 20; }},
+        BrokenMap{"the railroad ending at Apetown", 3,
+                  [](MapSource& m) {
+                      Feature& rail = feature(m, Kind::railroad, "Railroad");
+                      while (rail.points.size() > 1 && distance(rail.points.back(), city(m, "Apetown")) > 0) rail.points.pop_back();
+                  }},
+        BrokenMap{"the railroad starting at Apetown", 3,
+                  [](MapSource& m) {
+                      Feature& rail = feature(m, Kind::railroad, "Railroad");
+                      while (rail.points.size() > 1 && distance(rail.points.front(), city(m, "Apetown")) > 0)
+                          rail.points.erase(rail.points.begin());
+                  }},
         BrokenMap{"the marsh moved to the Cat River", 4,
                   [](MapSource& m) {
                       Feature& marsh = feature(m, Kind::marsh, "Marsh");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -33,6 +34,29 @@ namespace {
 // and how far it must stay from a city it does not go through, in pixels.
 constexpr double through_city = 2.0;
 constexpr double clear_of_city = 8.0;
+// How far a line that passes through a city must run on past it on each
+// side, in pixels, so that the city is plainly on the way and no end of it.
+constexpr double beyond_city = 20.0;
+
+// How far along the line its point nearest p lies, from the line's start.
+double along_line(Point p, const std::vector<Point>& line) {
+    double best = std::numeric_limits<double>::infinity();
+    double at = 0, walked = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Point a = line[i - 1], b = line[i];
+        const double length = distance(a, b);
+        const double t =
+            length > 0 ? std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (length * length), 0.0, 1.0)
+                       : 0.0;
+        const double d = distance(p, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        if (d < best) {
+            best = d;
+            at = walked + t * length;
+        }
+        walked += length;
+    }
+    return at;
+}
 
 std::string text_of(double v) {
     std::ostringstream out;
@@ -177,13 +201,24 @@ void longest_river(Checker& c) {
     }
 }
 
-// 3. The railroad passes through Apetown and clear of the other three.
+// 3. The railroad passes through Apetown, running on past it on both
+// sides, and clear of the other three.
 void railroad_town(Checker& c) {
     const auto rails = c.map().all(Kind::railroad);
     if (rails.empty()) return c.fail("the map has no railroad");
-    const Feature* ape = c.city("Apetown");
-    if (ape && std::none_of(rails.begin(), rails.end(), [&](const Feature* r) { return c.on_line(*ape, *r); }))
-        c.fail("the railroad does not pass through Apetown");
+    if (const Feature* ape = c.city("Apetown")) {
+        const auto through = std::find_if(rails.begin(), rails.end(), [&](const Feature* r) { return c.on_line(*ape, *r); });
+        if (through == rails.end()) {
+            c.fail("the railroad does not pass through Apetown");
+        } else {
+            const std::vector<Point>& line = (*through)->points;
+            const double before = along_line(ape->points[0], line);
+            const double after = line_length(line) - before;
+            if (std::min(before, after) < beyond_city)
+                c.fail("the railroad runs only " + text_of(std::min(before, after)) +
+                       " px past Apetown on one side, so it ends there rather than passes through");
+        }
+    }
     for (const char* other : {"Rattown", "Colt City", "Birdland"})
         if (const Feature* f = c.city(other))
             for (const Feature* r : rails)
