@@ -4,9 +4,7 @@
 // picture records' checks before anything of it is drawn.
 #include "loader.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "picture/records.hpp"
@@ -23,10 +21,10 @@ namespace {
 PictureHeader header;
 // The form of the data area the header announces, for the checks.
 PicturePlan plan;
-// The open picture file.
-std::FILE* pic_file = nullptr;
+// The open picture file, a handle of the platform's picture file calls; -1: none.
+int pic_file = -1;
 // Length of the file, to check data_offset against.
-long pic_file_length = 0;
+long long pic_file_length = 0;
 // Length of one block: of one read and of one piece of memory.
 std::uint16_t block_size = 0;
 // Block memory, slot k for strip k; a single block uses slot 0. Each piece
@@ -48,12 +46,16 @@ void release_slot(int slot) {
     block_buffers[slot] = nullptr;
 }
 
+void close_file() {
+    if (pic_file >= 0) close_picture_file(pic_file);
+    pic_file = -1;
+}
+
 // Ends the program over a picture file that cannot be used: graphics mode
 // off, one line on standard error naming the file and what is wrong.
 [[noreturn]] void bad_picture(const std::string& what) {
     for (int slot = 0; slot < 5; ++slot) release_slot(slot);
-    if (pic_file) std::fclose(pic_file);
-    pic_file = nullptr;
+    close_file();
     closegraph();
     std::fprintf(stderr, "zelmor: %s: %s\n", pic_name, what.c_str());
     end_program(exit_bad_picture);
@@ -67,8 +69,7 @@ void check(const std::string& error) {
 // Ends the program when no block memory can be had: graphics mode off,
 // the two lines on standard output, one key, status 12.
 [[noreturn]] void out_of_heap() {
-    if (pic_file) std::fclose(pic_file);
-    pic_file = nullptr;
+    close_file();
     closegraph();
     std::fputs("Showit> Out of heap space.\n", stdout);
     std::fputs("Showit> Press any key to abort.", stdout);
@@ -77,20 +78,20 @@ void check(const std::string& error) {
     end_program(exit_no_memory);
 }
 
-// Opens the file and finds its length, for the check of data_offset.
+// Opens the file (a regular file only) and finds its length, for the
+// check of data_offset.
 void open_picture() {
-    pic_file = std::fopen(pic_name, "rb");
-    if (!pic_file) bad_picture(std::string("cannot be opened: ") + std::strerror(errno));
-    if (std::fseek(pic_file, 0, SEEK_END) != 0 || (pic_file_length = std::ftell(pic_file)) < 0 ||
-        std::fseek(pic_file, 0, SEEK_SET) != 0)
-        bad_picture(std::string("cannot be read: ") + std::strerror(errno));
+    std::string why;
+    pic_file = open_picture_file(pic_name, pic_file_length, why);
+    if (pic_file < 0) bad_picture(why);
 }
 
 // Reads up to count bytes into to; a failing read ends the program.
 std::size_t read_bytes(void* to, std::size_t count) {
-    const std::size_t got = std::fread(to, 1, count, pic_file);
-    if (got < count && std::ferror(pic_file)) bad_picture(std::string("cannot be read: ") + std::strerror(errno));
-    return got;
+    std::string why;
+    const long long got = read_picture_file(pic_file, to, count, why);
+    if (got < 0) bad_picture(why);
+    return static_cast<std::size_t>(got);
 }
 
 // Takes memory into slot, reads block k into it, checks it, draws it at
@@ -117,8 +118,8 @@ void showit() {
     check(check_data_offset(header, static_cast<std::uint64_t>(pic_file_length)));
     // The picture's colours are in force before any of its pixels is drawn.
     setallpalette(&header.palette);
-    if (std::fseek(pic_file, header.data_offset, SEEK_SET) != 0)
-        bad_picture("cannot seek to data_offset " + std::to_string(header.data_offset) + ": " + std::strerror(errno));
+    if (std::string why; !seek_picture_file(pic_file, header.data_offset, why))
+        bad_picture("cannot seek to data_offset " + std::to_string(header.data_offset) + ": " + why);
 
     if (header.bottom <= last_single_block_bottom) {
         show_block(0, 0);
@@ -134,6 +135,5 @@ void showit() {
             strip_bottom = as_row(strip_bottom + strip_step + 1);
         }
     }
-    std::fclose(pic_file);
-    pic_file = nullptr;
+    close_file();
 }

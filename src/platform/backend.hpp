@@ -22,6 +22,11 @@ struct Backend {
     void (*on_text)(int x, int y, int colour, int font, int size, const char* text);
     // Last words before the program ends with status; may be null.
     void (*on_end)(int status);
+    // True when the player asked the game to end (SIGINT, SIGTERM, the
+    // window closed) and the request waits to be handled; may be null.
+    bool (*quit_requested)();
+    // What to tell a player whose picture file is missing, or null.
+    const char* missing_picture_hint;
 };
 
 // Makes backend the active one; it must live as long as the program.

@@ -65,7 +65,8 @@ void on_text(int x, int y, int colour, int font, int size, const char* text) {
 
 void on_end(int) { std::fflush(stderr); }
 
-const Backend headless_backend{open, close, read_key, pause, take_memory, release_memory, on_text, on_end};
+const Backend headless_backend{open, close, read_key, pause, take_memory, release_memory, on_text, on_end,
+                                nullptr, "start zelmor-replay in the picture's folder"};
 
 }  // namespace
 

@@ -1,20 +1,71 @@
-// The platform calls, passed on to the active backend.
+// The platform calls, passed on to the active backend, and the ones that
+// work on the machine itself: the terminal wait and the picture file.
 #include "platform.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "backend.hpp"
 #include "graphics.hpp"
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <termios.h>
-#include <unistd.h>
-#endif
-
 namespace {
+
 const Backend* current = nullptr;
+
+// Status when the player ends the game (ESC, the window closed, a signal).
+constexpr int status_player_ended = 1;
+
+// Ends the program as a request to quit does when one waits; otherwise the
+// call that a signal interrupted is tried again.
+void after_interruption() {
+    if (current && current->quit_requested && current->quit_requested()) end_program(status_player_ended);
 }
+
+// A folder's name for a one-line message: control characters, C1 controls
+// in UTF-8 and the backslash are written as \xNN and \\.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F || c1) {
+            char code[16];
+            if (c1) {
+                std::snprintf(code, sizeof code, "\\xC2\\x%02X", static_cast<unsigned char>(text[++i]));
+            } else {
+                std::snprintf(code, sizeof code, "\\x%02X", c);
+            }
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// The current folder, escaped, as a message names it.
+std::string current_folder() {
+    std::string name(256, '\0');
+    while (!getcwd(name.data(), name.size())) {
+        if (errno != ERANGE) return "the current folder";
+        name.resize(name.size() * 2);
+    }
+    name.resize(std::strlen(name.c_str()));
+    return escaped(name);
+}
+
+}  // namespace
 
 void set_backend(const Backend* backend) { current = backend; }
 const Backend* active_backend() { return current; }
@@ -29,7 +80,6 @@ void release_block_memory(void* piece) { current->release_memory(piece); }
 
 void wait_terminal_key() {
     std::fflush(stdout);
-#if defined(__unix__) || defined(__APPLE__)
     if (!isatty(STDIN_FILENO)) return;
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
@@ -41,8 +91,67 @@ void wait_terminal_key() {
     unsigned char key = 0;
     [[maybe_unused]] const ssize_t got = read(STDIN_FILENO, &key, 1);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-#endif
 }
+
+int open_picture_file(const char* name, long long& length, std::string& why) {
+    int file;
+    while ((file = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR)
+        after_interruption();
+    struct stat info{};
+    if (file < 0) {
+        const int error = errno;
+        if (error != ENOENT && stat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
+            why = "is not a regular file";
+        } else {
+            why = "cannot be opened in " + current_folder() + ": " + std::strerror(error);
+            if (error == ENOENT && current && current->missing_picture_hint)
+                why += std::string(" (") + current->missing_picture_hint + ")";
+        }
+        return -1;
+    }
+    if (fstat(file, &info) != 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        ::close(file);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = "is not a regular file";
+        ::close(file);
+        return -1;
+    }
+    // A regular file: its reads wait for the disk as reads always do.
+    const int flags = fcntl(file, F_GETFL);
+    if (flags >= 0) fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
+    length = static_cast<long long>(info.st_size);
+    return file;
+}
+
+long long read_picture_file(int file, void* to, std::size_t count, std::string& why) {
+    auto* at = static_cast<unsigned char*>(to);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(file, at + got, count - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno == EINTR) {
+            after_interruption();
+        } else {
+            why = std::string("cannot be read: ") + std::strerror(errno);
+            return -1;
+        }
+    }
+    return static_cast<long long>(got);
+}
+
+bool seek_picture_file(int file, long long offset, std::string& why) {
+    if (lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0) return true;
+    why = std::strerror(errno);
+    return false;
+}
+
+void close_picture_file(int file) { ::close(file); }
 
 void end_program(int status) {
     std::fflush(stdout);

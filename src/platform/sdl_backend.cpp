@@ -225,7 +225,16 @@ void pause(int ms) {
 void* take_memory(std::size_t size) { return std::malloc(size ? size : 1); }
 void release_memory(void* piece) { std::free(piece); }
 
-const Backend sdl_backend{open, close, read_key, pause, take_memory, release_memory, nullptr, nullptr};
+// SDL turns SIGINT and SIGTERM into a quit event when its events are next
+// pumped; a closed last window gives one too.
+bool quit_requested() {
+    if (!window) return false;
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
+const Backend sdl_backend{open,           close,          read_key, pause, take_memory, release_memory, nullptr, nullptr,
+                          quit_requested, "start the game in the picture's folder, or run the installed zelmor command"};
 
 }  // namespace
 

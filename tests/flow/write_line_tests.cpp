@@ -20,7 +20,7 @@ void no_pause(int) {}
 void* no_memory(std::size_t) { return nullptr; }
 void no_release(void*) {}
 void remember(int, int, int, int, int, const char* text) { drawn.emplace_back(text); }
-const Backend recording{open_ok, nothing, no_key, no_pause, no_memory, no_release, remember, nullptr};
+const Backend recording{open_ok, nothing, no_key, no_pause, no_memory, no_release, remember, nullptr, nullptr, nullptr};
 
 class WriteLine : public ::testing::Test {
 protected:

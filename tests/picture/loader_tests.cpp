@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "bad_files.hpp"
 #include "picture/loader.hpp"
@@ -43,7 +46,8 @@ void release_logged(void* piece) {
     --memory_log.held;
     std::free(piece);
 }
-const Backend logging_backend{open_ok, close_none, no_key, no_pause, take_logged, release_logged, nullptr, nullptr};
+const Backend logging_backend{open_ok, close_none, no_key, no_pause, take_logged, release_logged,
+                                nullptr, nullptr, nullptr, nullptr};
 
 // Writes layout's file into a fresh folder and runs showit on it in-process,
 // from pic_y 0 on a screen of untouched pixels.
@@ -236,20 +240,76 @@ TEST_P(BrokenPictureInTheGame, EndsWithOneLineAndStatus2) {
 INSTANTIATE_TEST_SUITE_P(BadFiles, BrokenPictureInTheGame, testing::ValuesIn(bad_files()),
                          [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
 
-TEST(LoaderInTheGame, MissingOrUnreadableFile) {
-    GameRun run = run_game_with({}, {});
-    std::filesystem::remove(run.folder + "/zelpic.bgi");
-    run = GameRun{run_replay({"xx"}, run.folder), {}, run.folder};
-    EXPECT_EQ(run.result.status, 2);
-    EXPECT_EQ(lines_with(run.result.err, "zelmor", false),
-              std::vector<std::string>{"zelmor: zelpic.bgi: cannot be opened: No such file or directory"});
-    // A folder where the file should be.
-    ASSERT_EQ(mkdir((run.folder + "/zelpic.bgi").c_str(), 0755), 0);
+// What may stand where the picture should be, made in folder, and the
+// message the game gives for it. A FIFO or a device is refused before the
+// game could wait on it; a missing file's message says where the game
+// looked and what to do.
+struct NotAPicture {
+    const char* name;
+    std::function<void(const std::string& folder)> make;
+    std::function<std::string(const std::string& folder)> message;
+};
+
+std::string missing_in(const std::string& folder) {
+    return "cannot be opened in " + std::filesystem::canonical(folder).string() +
+           ": No such file or directory (start zelmor-replay in the picture's folder)";
+}
+std::string not_regular(const std::string&) { return "is not a regular file"; }
+
+void PrintTo(const NotAPicture& c, std::ostream* out) { *out << c.name; }
+
+class NotAPictureInTheGame : public testing::TestWithParam<NotAPicture> {};
+
+TEST_P(NotAPictureInTheGame, EndsWithOneLineAndStatus2) {
+    GameRun run;
+    run.folder = make_temp_dir("not-a-picture");
+    GetParam().make(run.folder);
+    // A generous time-out: a game that waits on the file is caught, not timed.
+    run.result = run_program({ZELMOR_REPLAY, "--shots", run.folder + "/shots", "xx"}, run.folder, 20);
+    EXPECT_EQ(read_indexed_png(run.folder + "/shots/0003-end.png", run.end_shot), "");
+    expect_bad_picture_end(run, GetParam().message(run.folder));
+    std::filesystem::remove_all(run.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, NotAPictureInTheGame,
+    testing::Values(
+        NotAPicture{"missing", [](const std::string&) {}, missing_in},
+        NotAPicture{"a_link_to_nowhere",
+                    [](const std::string& f) { std::filesystem::create_symlink("nowhere.bgi", f + "/zelpic.bgi"); },
+                    missing_in},
+        NotAPicture{"a_folder", [](const std::string& f) { std::filesystem::create_directory(f + "/zelpic.bgi"); },
+                    not_regular},
+        NotAPicture{"a_fifo", [](const std::string& f) { ASSERT_EQ(mkfifo((f + "/zelpic.bgi").c_str(), 0644), 0); },
+                    not_regular},
+        NotAPicture{"a_link_to_dev_zero",
+                    [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f + "/zelpic.bgi"); },
+                    not_regular}),
+    [](const testing::TestParamInfo<NotAPicture>& info) { return std::string(info.param.name); });
+
+TEST(LoaderInTheGame, AMissingFileNamesItsFolderWithControlCharactersEscaped) {
+    const std::string top = make_temp_dir("odd-folder");
+    const std::string folder = top + "/a\tb\x1b[31m\\c\x7f\xc2\x9b" "d\xc3\xa9";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const RunResult result = run_replay({"xx"}, folder);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(lines_with(result.err, "zelmor", false),
+              std::vector<std::string>{"zelmor: zelpic.bgi: cannot be opened in " +
+                                       std::filesystem::canonical(top).string() +
+                                       "/a\\x09b\\x1B[31m\\\\c\\x7F\\xC2\\x9Bd\xc3\xa9: No such file or directory "
+                                       "(start zelmor-replay in the picture's folder)"});
+    std::filesystem::remove_all(top);
+}
+
+TEST(LoaderInTheGame, AnUnreadableFileSaysWhyWithoutTheHint) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    GameRun run = run_game_with({1, 2, 3}, {}, "");
+    ASSERT_EQ(chmod((run.folder + "/zelpic.bgi").c_str(), 0), 0);
     run.result = run_replay({"xx"}, run.folder);
     EXPECT_EQ(run.result.status, 2);
-    const std::vector<std::string> lines = lines_with(run.result.err, "zelmor", false);
-    ASSERT_EQ(lines.size(), 1u) << run.result.err;
-    EXPECT_EQ(lines[0].rfind("zelmor: zelpic.bgi: cannot be", 0), 0u) << lines[0];
+    EXPECT_EQ(lines_with(run.result.err, "zelmor", false),
+              std::vector<std::string>{"zelmor: zelpic.bgi: cannot be opened in " +
+                                       std::filesystem::canonical(run.folder).string() + ": Permission denied"});
     std::filesystem::remove_all(run.folder);
 }
 
