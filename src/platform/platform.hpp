@@ -17,7 +17,11 @@ void* take_block_memory(std::size_t size);
 // Gives back a piece from take_block_memory.
 void release_block_memory(void* piece);
 // Waits for one key on the terminal (raw, no echo) when standard input is
-// a terminal; returns at once otherwise. Used after graphics mode has ended.
+// the terminal of the game's foreground; returns at once otherwise, and
+// when the game runs in the background. The terminal's settings are put
+// back before it returns; SIGINT, SIGTERM, SIGHUP or SIGQUIT while it waits
+// end the program with status 1 after that. Used after graphics mode has
+// ended.
 void wait_terminal_key();
 
 // The picture file. Opens name for reading without waiting on it: only a
