@@ -18,7 +18,7 @@ esac
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 game_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev"
-test_packages="$game_packages googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-14-dev"
+test_packages="$game_packages googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-14-dev valgrind"
 
 install() {
   local missing=""

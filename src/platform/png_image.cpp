@@ -59,7 +59,9 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error) {
         *error = "out of memory";
         return false;
     }
-    png_bytep* rows = nullptr;
+    // Set after setjmp and read after a longjmp back to it: volatile, so the
+    // cleanup sees the table that was taken, not a value kept in a register.
+    png_bytep* volatile rows = nullptr;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(rows);
