@@ -1,6 +1,10 @@
 // Indexed PNG reading and writing with libpng's core API.
 #include "png_image.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <png.h>
 
 #include <cerrno>
@@ -51,7 +55,7 @@ bool write_png_file(std::FILE* file, const IndexedImage& image, png_color* colou
 }
 
 // The libpng calls of a read, apart so that setjmp sees only plain locals.
-bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error) {
+bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int max_width, int max_height) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -70,10 +74,20 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error) {
     }
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
-    png_set_user_limits(png, 16384, 16384);
+    png_set_user_limits(png, largest_png_side, largest_png_side);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
+    // Refused from its header, before memory for its rows is taken.
+    if (width > static_cast<png_uint_32>(max_width) || height > static_cast<png_uint_32>(max_height)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        image->width = static_cast<int>(width);
+        image->height = static_cast<int>(height);
+        image->pixels.clear();
+        *error = "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+                 std::to_string(max_width) + " x " + std::to_string(max_height) + " taken";
+        return false;
+    }
     if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
         png_destroy_read_struct(&png, &info, nullptr);
         *error = "not an indexed (palette) PNG";
@@ -125,13 +139,27 @@ std::string write_indexed_png(const std::string& path, const IndexedImage& image
     return {};
 }
 
-std::string read_indexed_png(const std::string& path, IndexedImage& image) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return "cannot open " + path + ": " + std::strerror(errno);
+std::string read_indexed_png(const std::string& path, IndexedImage& image, int max_width, int max_height) {
+    // Only a regular file, opened without waiting: a FIFO or a device is
+    // refused before anything could block on it.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return "cannot open " + path + ": " + std::strerror(errno);
+    struct stat info{};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        return path + ": is not a regular file";
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    File file(fdopen(descriptor, "rb"));
+    if (!file) {
+        close(descriptor);
+        return "cannot open " + path + ": " + std::strerror(errno);
+    }
     unsigned char signature[8];
     if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
         return path + " is not a PNG file";
-    if (std::string error; !read_png_file(file.get(), &image, &error)) return path + ": " + error;
+    if (std::string error; !read_png_file(file.get(), &image, &error, max_width, max_height))
+        return path + ": " + error;
     return {};
 }
 

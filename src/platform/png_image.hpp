@@ -18,9 +18,16 @@ struct IndexedImage {
 // file, or an empty text when written.
 [[nodiscard]] std::string write_indexed_png(const std::string& path, const IndexedImage& image);
 
-// Reads an indexed PNG (bit depth 1 to 8) into image. Returns what is wrong
-// for any other kind of PNG or a damaged file, or an empty text when read.
-[[nodiscard]] std::string read_indexed_png(const std::string& path, IndexedImage& image);
+// The largest PNG the reader takes in either direction unless told less.
+constexpr int largest_png_side = 16384;
+
+// Reads an indexed PNG (bit depth 1 to 8) from a regular file into image.
+// Returns what is wrong for any other kind of PNG, a damaged file, or what
+// is no regular file, or an empty text when read. A PNG wider than
+// max_width or taller than max_height is refused from its header, before
+// any row is decoded: image then holds its width and height and no pixels.
+[[nodiscard]] std::string read_indexed_png(const std::string& path, IndexedImage& image,
+                                           int max_width = largest_png_side, int max_height = largest_png_side);
 
 // The top-left width x height pixels of the screen (held to the screen) as
 // an image with the colours of its palette registers.

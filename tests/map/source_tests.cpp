@@ -209,7 +209,8 @@ TEST(MapSource, AnEmptySourceNamesWhatIsMissing) {
 
 TEST(MapSource, AnUnreadableFileIsNamed) {
     MapSource map;
-    EXPECT_EQ(read_map_file("/nonexistent/zelmor.map", map), "/nonexistent/zelmor.map: cannot be read");
+    EXPECT_EQ(read_map_file("/nonexistent/zelmor.map", map),
+              "cannot open /nonexistent/zelmor.map: No such file or directory");
 }
 
 // zelmap from the command line.
@@ -245,7 +246,7 @@ TEST_F(Zelmap, ABadSourceGivesItsLineAndStatus1AndWritesNothing) {
 
     const RunResult missing = zelmap({dir + "/none.map", dir + "/out.bgi"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("none.map: cannot be read"), std::string::npos);
+    EXPECT_EQ(missing.err, "zelmap: cannot open " + dir + "/none.map: No such file or directory\n");
 }
 
 TEST_F(Zelmap, ATextOrFurnitureOffThePictureIsABadSource) {

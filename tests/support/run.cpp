@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <sstream>
 #include <stdexcept>
 
-RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd, int timeout_s) {
+namespace {
+
+RunResult run(const std::vector<std::string>& argv, const std::string& cwd, int timeout_s, long limit_mb) {
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
@@ -25,6 +28,10 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
         close(out_pipe[0]);
         close(err_pipe[0]);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        if (limit_mb > 0) {
+            const rlimit limit{static_cast<rlim_t>(limit_mb) << 20, static_cast<rlim_t>(limit_mb) << 20};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+        }
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -66,6 +73,16 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
     if (killed) result.err += "\n[killed after timeout]\n";
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+}  // namespace
+
+RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd, int timeout_s) {
+    return run(argv, cwd, timeout_s, 0);
+}
+
+RunResult run_program_limited(const std::vector<std::string>& argv, long limit_mb, int timeout_s) {
+    return run(argv, "", timeout_s, limit_mb);
 }
 
 RunResult run_replay(const std::vector<std::string>& args, const std::string& cwd) {

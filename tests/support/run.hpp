@@ -14,6 +14,11 @@ struct RunResult {
 // with no standard input, and waits for it; gives up after timeout_s seconds.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd = "", int timeout_s = 60);
 
+// The same with the program's address space held to limit_mb megabytes
+// (RLIMIT_AS), so that a run that would take memory without bound fails
+// soon instead of taking the machine's.
+RunResult run_program_limited(const std::vector<std::string>& argv, long limit_mb, int timeout_s = 60);
+
 // zelmor-replay with the given arguments, in folder cwd.
 RunResult run_replay(const std::vector<std::string>& args, const std::string& cwd = "");
 

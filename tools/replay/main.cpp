@@ -55,12 +55,15 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) fail(arg + " needs a value\n" + usage);
             const std::string value = argv[++i];
             if (arg == "--shots") {
+                if (value.empty()) fail("--shots needs a folder name");
                 options.shots_dir = value;
             } else {
+                // Digits only: strtol alone would take a leading space or sign.
+                const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
                 char* end = nullptr;
                 errno = 0;
-                const long n = std::strtol(value.c_str(), &end, 10);
-                if (value.empty() || *end || errno || n < 1 || n > 1000000)
+                const long n = digits ? std::strtol(value.c_str(), &end, 10) : 0;
+                if (!digits || errno || n < 1 || n > 1000000)
                     fail("--fail-alloc needs a whole number from 1 up, not '" + value + "'");
                 options.fail_alloc = static_cast<int>(n);
             }

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <tuple>
+
+#include "input_file.hpp"
 
 namespace zelmap {
 
@@ -56,8 +59,18 @@ struct Fault {
     std::string what;
 };
 
-// Splits one line into tokens; '#' outside a text starts a comment.
+// Splits one line into tokens; '#' outside a text starts a comment. A
+// control character (but a tab, or the carriage return of a CRLF line end)
+// is refused wherever it stands, so no message carries one.
 std::vector<Token> tokenize(const std::string& line, int number) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if ((c < 32 && c != '\t' && c != '\r') || c == 127) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", c);
+            throw Fault{std::string("a control character (byte ") + code + ") at column " + std::to_string(i + 1)};
+        }
+    }
     std::vector<Token> tokens;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -106,6 +119,16 @@ int int_value(const std::string& s, const char* what, long low, long high) {
     return static_cast<int>(v);
 }
 
+// The largest number of kilometres a source may give, for the scale and
+// the scale bar alike.
+constexpr double most_km = 1e9;
+
+std::string number_text(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
 double positive_value(const std::string& s, const char* what) {
     errno = 0;
     char* end = nullptr;
@@ -113,6 +136,7 @@ double positive_value(const std::string& s, const char* what) {
     if (s.empty() || *end != '\0' || errno != 0 || !std::isfinite(v))
         throw Fault{std::string(what) + " must be a number, not '" + s + "'"};
     if (v <= 0) throw Fault{std::string(what) + " must be more than 0, not " + s};
+    if (v > most_km) throw Fault{std::string(what) + " must be at most 1000000000, not " + s};
     return v;
 }
 
@@ -429,6 +453,13 @@ private:
             throw Fault{"the bar's length must be a whole number of segments and of number steps"};
         std::tie(s.font, s.size) = font_and_size(3);
         if (map_.km_per_pixel == 0) throw Fault{"'scalebar' must come after 'scale'"};
+        // A piece shorter than a pixel cannot be drawn, and this bounds the
+        // pieces and numbers to the picture's width.
+        if (const double px = s.segment_km / map_.km_per_pixel; px < 1)
+            throw Fault{"a segment of the scale bar must be at least 1 pixel long on the map, not " + number_text(px)};
+        if (const double px = s.number_km / map_.km_per_pixel; px < 1)
+            throw Fault{"the step between the scale bar's numbers must be at least 1 pixel long on the map, not " +
+                        number_text(px)};
         s.at = one_point("the scale bar");
         if (s.at.x + s.km / map_.km_per_pixel >= map_.width) throw Fault{"the scale bar runs off the picture's right edge"};
         s.line = line_;
@@ -553,12 +584,14 @@ ErrorText parse_map(const std::string& text, const std::string& file, MapSource&
 }
 
 ErrorText read_map_file(const std::string& path, MapSource& map) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot be read";
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return path + ": cannot be read";
-    return parse_map(content.str(), path, map);
+    InputFile file;
+    if (ErrorText error = file.open(path); !error.empty()) return error;
+    if (file.length() > longest_map_source)
+        return path + ": is " + std::to_string(file.length()) + " bytes long; a map source is at most " +
+               std::to_string(longest_map_source) + " bytes";
+    std::vector<std::uint8_t> bytes;
+    if (ErrorText error = file.read_at(0, static_cast<std::size_t>(file.length()), bytes); !error.empty()) return error;
+    return parse_map(std::string(bytes.begin(), bytes.end()), path, map);
 }
 
 }  // namespace zelmap

@@ -149,8 +149,12 @@ extern const int required_role_count;
 // "<file>:<line>: <what is wrong>" (file is only used in the message).
 [[nodiscard]] ErrorText parse_map(const std::string& text, const std::string& file, MapSource& map);
 
-// Reads the file at path and parses it into map; the error also covers an
-// unreadable file.
+// The longest map source read, in bytes; a source is a few kilobytes.
+constexpr long long longest_map_source = 1 << 20;
+
+// Reads the file at path and parses it into map; the error also covers a
+// file that cannot be read, one that is not a regular file, and one longer
+// than longest_map_source.
 [[nodiscard]] ErrorText read_map_file(const std::string& path, MapSource& map);
 
 }  // namespace zelmap

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "error_text.hpp"
+#include "input_file.hpp"
 #include "picture/records.hpp"
 #include "picture/writer.hpp"
 #include "platform/graphics.hpp"
@@ -58,17 +59,16 @@ int file_error(const std::string& message) {
     return status_bad_file;
 }
 
-// Puts the bytes of the file at path into bytes.
-ErrorText read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return "cannot open " + path + ": " + std::strerror(errno);
-    bytes.clear();
-    std::uint8_t chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) return "cannot read " + path + ": " + std::strerror(errno);
+// The eight bytes that open every PNG file.
+constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Opens the picture file at path and reads its header's bytes (fewer when
+// the file is shorter). A PNG is named as such: it is what frompng takes.
+ErrorText open_picture(const std::string& path, InputFile& file, std::vector<std::uint8_t>& head) {
+    if (ErrorText error = file.open(path); !error.empty()) return error;
+    if (ErrorText error = file.read_at(0, picture_header_length, head); !error.empty()) return error;
+    if (head.size() >= sizeof png_signature && std::memcmp(head.data(), png_signature, sizeof png_signature) == 0)
+        return path + ": is a PNG file, not a picture file (zelpic frompng makes one from it)";
     return {};
 }
 
@@ -88,13 +88,14 @@ std::string rows_text(long long first, long long last) {
 
 // zelpic info: prints all it can find out and every rule broken.
 int info(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (const ErrorText error = read_whole_file(path, bytes); !error.empty()) return file_error(error);
+    InputFile file;
+    std::vector<std::uint8_t> head;
+    if (const ErrorText error = open_picture(path, file, head); !error.empty()) return file_error(error);
     std::vector<std::string> broken;
-    std::printf("%s: %zu bytes\n", path.c_str(), bytes.size());
+    std::printf("%s: %lld bytes\n", path.c_str(), file.length());
 
     PictureHeader header{};
-    if (std::string e = parse_header(bytes, header); !e.empty()) {
+    if (std::string e = parse_header(head, header); !e.empty()) {
         std::printf("breaks: %s\n", e.c_str());
         return status_bad_file;
     }
@@ -124,7 +125,7 @@ int info(const std::string& path) {
         else
             std::printf("form: five strips of %d rows (s = %d), %u bytes each\n", plan.rows, plan.rows - 1,
                         plan.block_size);
-        if (std::string e = check_data_offset(header, bytes.size()); !e.empty()) {
+        if (std::string e = check_data_offset(header, static_cast<std::uint64_t>(file.length())); !e.empty()) {
             broken.push_back(e);
         } else {
             if (header.data_offset < static_cast<long>(picture_header_length))
@@ -138,17 +139,15 @@ int info(const std::string& path) {
                 if (row + plan.rows - 1 > header.bottom)
                     std::printf(", rows %s below the picture", rows_text(header.bottom + 1, row + plan.rows - 1).c_str());
                 std::printf("\n");
-                const std::size_t start = static_cast<std::size_t>(offset);
-                const std::size_t available = start < bytes.size() ? bytes.size() - start : 0;
-                const std::size_t length = available < plan.block_size ? available : plan.block_size;
-                const auto block = length ? std::span<const std::uint8_t>(bytes).subspan(start, length)
-                                          : std::span<const std::uint8_t>{};
+                // Only the blocks are read, as the game reads them.
+                std::vector<std::uint8_t> block;
+                if (std::string e = file.read_at(offset, plan.block_size, block); !e.empty()) return file_error(e);
                 if (std::string e = check_block(block, header, plan, k); !e.empty()) broken.push_back(e);
             }
             const long long end = header.data_offset + static_cast<long long>(plan.count) * plan.block_size;
-            if (end <= static_cast<long long>(bytes.size()))
+            if (end <= file.length())
                 std::printf("data area ends at byte %lld; %lld bytes after it are not read\n", end - 1,
-                            static_cast<long long>(bytes.size()) - end);
+                            file.length() - end);
         }
     }
     if (broken.empty()) {
@@ -162,18 +161,33 @@ int info(const std::string& path) {
 // zelpic topng: draws the picture onto a cleared screen with the default
 // registers and its palette, as the game does, and writes its own pixels.
 int topng(const std::string& path, const std::string& out) {
-    std::vector<std::uint8_t> bytes;
-    if (const ErrorText error = read_whole_file(path, bytes); !error.empty()) return file_error(error);
-    Picture picture;
-    if (std::string e = read_picture(bytes, picture); !e.empty()) return file_error(path + ": " + e);
-    if (std::string e = fit_problem(picture.header); !e.empty())
+    InputFile file;
+    std::vector<std::uint8_t> head;
+    if (const ErrorText error = open_picture(path, file, head); !error.empty()) return file_error(error);
+    // The checks in the loader's order, over the header and then each block
+    // as it is read; the blocks are all a picture file holds of the picture.
+    PictureHeader header{};
+    PicturePlan plan;
+    if (std::string e = parse_header(head, header); !e.empty()) return file_error(path + ": " + e);
+    if (std::string e = plan_picture(header, plan); !e.empty()) return file_error(path + ": " + e);
+    if (std::string e = check_data_offset(header, static_cast<std::uint64_t>(file.length())); !e.empty())
+        return file_error(path + ": " + e);
+    std::vector<std::vector<std::uint8_t>> blocks(static_cast<std::size_t>(plan.count));
+    for (int k = 0; k < plan.count; ++k) {
+        std::vector<std::uint8_t>& block = blocks[static_cast<std::size_t>(k)];
+        const long long offset = header.data_offset + static_cast<long long>(k) * plan.block_size;
+        if (const ErrorText error = file.read_at(offset, plan.block_size, block); !error.empty())
+            return file_error(error);
+        if (std::string e = check_block(block, header, plan, k); !e.empty()) return file_error(path + ": " + e);
+    }
+    if (std::string e = fit_problem(header); !e.empty())
         return file_error(path + ": does not fit the screen: " + e + "; no PNG written");
     std::memset(screen.pixels, 0, sizeof screen.pixels);
     std::memcpy(screen.registers, default_registers, sizeof screen.registers);
-    setallpalette(&picture.header.palette);
-    for (const PlacedBlock& block : picture.blocks) putimage(0, block.row, bytes.data() + block.offset, COPY_PUT);
+    setallpalette(&header.palette);
+    for (int k = 0; k < plan.count; ++k) putimage(0, block_row(plan, k), blocks[static_cast<std::size_t>(k)].data(), COPY_PUT);
 
-    const IndexedImage image = screen_image(picture.header.right + 1, picture.header.bottom + 1);
+    const IndexedImage image = screen_image(header.right + 1, header.bottom + 1);
     if (const ErrorText error = write_indexed_png(out, image); !error.empty()) return file_error(error);
     return status_done;
 }
@@ -188,14 +202,15 @@ int ega_colour_of(std::uint32_t rgb) {
 // zelpic frompng: an indexed PNG of EGA colours to a picture file.
 int frompng(const std::string& path, const std::string& out) {
     IndexedImage image;
-    ErrorText error = read_indexed_png(path, image);
+    // A PNG larger than the screen is refused from its header.
+    ErrorText error = read_indexed_png(path, image, screen_width, screen_height);
+    if (image.width > screen_width || image.height > screen_height)
+        return file_error(path + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                          " pixels; a picture is at most 640 x 480, the screen");
     if (!error.empty()) return file_error(error);
     if (image.palette.size() > 16)
         return file_error(path + " has " + std::to_string(image.palette.size()) +
                           " palette entries; a picture holds at most 16 colours");
-    if (image.width > screen_width || image.height > screen_height)
-        return file_error(path + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                          " pixels; a picture is at most 640 x 480, the screen");
     std::uint8_t registers[16];
     std::memcpy(registers, default_registers, sizeof registers);
     for (std::size_t i = 0; i < image.palette.size(); ++i) {

@@ -1,0 +1,232 @@
+// The tools given what a hostile user might: a device, a FIFO or a folder
+// for a file, a sparse file of 2 GiB, a PNG that claims 16384 x 16384
+// pixels, map numbers that would draw billions of pieces, a NUL in a map
+// source, option values with spaces. Each gets a clear message and the
+// tool's status; the runs that could take memory without bound run under an
+// address-space limit, with a generous time-out that catches a hang.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/run.hpp"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELMOR_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELMOR_SANITIZED 1
+#endif
+
+namespace {
+
+// Room enough for any tool's honest work, far less than 2 GiB or than the
+// 268 MB of a 16384 x 16384 picture.
+constexpr long limit_mb = 256;
+
+std::string folder;
+
+std::string at(const std::string& name) { return folder + "/" + name; }
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// A PNG chunk: length, type, data and its CRC.
+void put_chunk(std::string& png, const char* type, const std::string& data) {
+    const auto be32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xFF);
+    };
+    be32(static_cast<std::uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    be32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+// An indexed PNG whose header claims width x height pixels, followed by a
+// few bytes of image data only: a reader that decodes rows before it looks
+// at the size has taken the memory for all of them first.
+std::string png_claiming(std::uint32_t width, std::uint32_t height) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string ihdr;
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) ihdr += static_cast<char>((v >> shift) & 0xFF);
+    ihdr += std::string("\x08\x03\x00\x00\x00", 5);  // 8 bits, palette, deflate, no filter, no interlace
+    put_chunk(png, "IHDR", ihdr);
+    put_chunk(png, "PLTE", std::string(3, '\0'));
+    put_chunk(png, "IDAT", std::string("\x78\x01", 2));
+    put_chunk(png, "IEND", "");
+    return png;
+}
+
+// A map source that reads well but for the line given.
+std::string map_with(const std::string& scale_line, const std::string& scalebar_line) {
+    std::string map = "size 640 388\n" + scale_line + "\n";
+    map += "colour 0 0 sea land coast river mountain peak marsh reed highway railroad city capital paper ink\n";
+    for (int i = 1; i < 16; ++i)
+        map += "colour " + std::to_string(i) + " " + std::to_string(i) + " c" + std::to_string(i) + "\n";
+    map += "mainland m \"Main\": 100,100 300,100 300,300\n";
+    map += scalebar_line + "\n";  // line 20
+    return map;
+}
+
+class HostileInput : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = make_temp_dir("hostile");
+        // 2 GiB of zeros that take no disk: as a picture, a 1 x 1 picture at
+        // byte 0 whose file goes on long after it.
+        const int sparse = open(at("sparse.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(sparse, 0);
+        ASSERT_EQ(ftruncate(sparse, 2LL << 30), 0);
+        close(sparse);
+        write_text(at("huge.png"), png_claiming(16384, 16384));
+        write_text(at("small.png"), png_claiming(4, 4));
+        write_text(at("far_scale.map"), map_with("scale 1000000", "scalebar 500000000 50 100 2 4: 20,360"));
+        write_text(at("fine_segments.map"), map_with("scale 1", "scalebar 500 0.0000001 100 2 4: 20,360"));
+        write_text(at("nul.map"), std::string("size 640 388\nsca\0le 2\n", 23));
+        ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
+        std::filesystem::create_directory(at("folder"));
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
+};
+
+// One run of a tool and what it must answer.
+struct HostileRun {
+    const char* name;
+    std::function<std::vector<std::string>()> argv;
+    int status;
+    std::function<std::string()> first_error_line;  // exactly, or empty for none
+    const char* output_holds = "";                   // a text the standard output holds
+};
+
+void PrintTo(const HostileRun& r, std::ostream* out) { *out << r.name; }
+
+class ToolsUnderAMemoryLimit : public HostileInput, public testing::WithParamInterface<HostileRun> {};
+
+TEST_P(ToolsUnderAMemoryLimit, AnswerWithinIt) {
+#ifdef ZELMOR_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
+#endif
+    const HostileRun& r = GetParam();
+    const RunResult result = run_program_limited(r.argv(), limit_mb);
+    EXPECT_EQ(result.status, r.status) << result.err;
+    const std::string wanted = r.first_error_line();
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), wanted) << result.err;
+    EXPECT_NE(result.out.find(r.output_holds), std::string::npos) << result.out;
+}
+
+std::vector<std::string> zelpic(std::vector<std::string> args) {
+    args.insert(args.begin(), ZELPIC);
+    return args;
+}
+std::vector<std::string> zelmap(std::vector<std::string> args) {
+    args.insert(args.begin(), ZELMAP);
+    return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ToolsUnderAMemoryLimit,
+    testing::Values(
+        HostileRun{"ZelpicInfoOfDevZero", [] { return zelpic({"info", "/dev/zero"}); }, 1,
+                   [] { return std::string("zelpic: /dev/zero: is not a regular file"); }},
+        HostileRun{"ZelpicTopngOfDevZero", [] { return zelpic({"topng", "/dev/zero", at("zero.png")}); }, 1,
+                   [] { return std::string("zelpic: /dev/zero: is not a regular file"); }},
+        HostileRun{"ZelpicInfoOfAFifo", [] { return zelpic({"info", at("fifo")}); }, 1,
+                   [] { return "zelpic: " + at("fifo") + ": is not a regular file"; }},
+        HostileRun{"ZelpicInfoOfTwoGigabytes", [] { return zelpic({"info", at("sparse.bin")}); }, 0,
+                   [] { return std::string(); }, "data area ends at byte 9; 2147483638 bytes after it are not read"},
+        HostileRun{"ZelpicTopngOfTwoGigabytes", [] { return zelpic({"topng", at("sparse.bin"), at("sparse.png")}); }, 0,
+                   [] { return std::string(); }},
+        HostileRun{"ZelpicFrompngOfAHugePng", [] { return zelpic({"frompng", at("huge.png"), at("huge.bgi")}); }, 1,
+                   [] {
+                       return "zelpic: " + at("huge.png") +
+                              " is 16384 x 16384 pixels; a picture is at most 640 x 480, the screen";
+                   }},
+        HostileRun{"ZelpicFrompngOfDevZero", [] { return zelpic({"frompng", "/dev/zero", at("zero.bgi")}); }, 1,
+                   [] { return std::string("zelpic: /dev/zero: is not a regular file"); }},
+        HostileRun{"ZelpicFrompngOfAFifo", [] { return zelpic({"frompng", at("fifo"), at("fifo.bgi")}); }, 1,
+                   [] { return "zelpic: " + at("fifo") + ": is not a regular file"; }},
+        HostileRun{"ZelmapOfDevZero", [] { return zelmap({"/dev/zero", at("z.bgi")}); }, 1,
+                   [] { return std::string("zelmap: /dev/zero: is not a regular file"); }},
+        HostileRun{"ZelmapOfTwoGigabytes", [] { return zelmap({at("sparse.bin"), at("s.bgi")}); }, 1,
+                   [] {
+                       return "zelmap: " + at("sparse.bin") +
+                              ": is 2147483648 bytes long; a map source is at most 1048576 bytes";
+                   }},
+        HostileRun{"ZelmapOfAScaleBarOfBillionsOfKilometres", [] { return zelmap({at("far_scale.map"), at("f.bgi")}); },
+                   1,
+                   [] {
+                       return "zelmap: " + at("far_scale.map") +
+                              ":20: a segment of the scale bar must be at least 1 pixel long on the map, not 5e-05";
+                   }},
+        HostileRun{"ZelmapOfBillionsOfSegments", [] { return zelmap({at("fine_segments.map"), at("g.bgi")}); }, 1,
+                   [] {
+                       return "zelmap: " + at("fine_segments.map") +
+                              ":20: a segment of the scale bar must be at least 1 pixel long on the map, not 1e-07";
+                   }}),
+    [](const testing::TestParamInfo<HostileRun>& info) { return std::string(info.param.name); });
+
+// Small faults: each run, its status and its one message.
+struct SmallFault {
+    const char* name;
+    std::function<std::vector<std::string>()> argv;
+    int status;
+    std::function<std::string()> message;
+};
+
+void PrintTo(const SmallFault& f, std::ostream* out) { *out << f.name; }
+
+class ToolsSaySo : public HostileInput, public testing::WithParamInterface<SmallFault> {};
+
+TEST_P(ToolsSaySo, InOneLine) {
+    const SmallFault& f = GetParam();
+    const RunResult result = run_program(f.argv(), folder);
+    EXPECT_EQ(result.status, f.status) << result.err;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), f.message()) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+std::vector<std::string> replay(std::vector<std::string> args) {
+    args.insert(args.begin(), ZELMOR_REPLAY);
+    return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ToolsSaySo,
+    testing::Values(
+        SmallFault{"ZelpicInfoOfAPng", [] { return zelpic({"info", at("small.png")}); }, 1,
+                   [] {
+                       return "zelpic: " + at("small.png") +
+                              ": is a PNG file, not a picture file (zelpic frompng makes one from it)";
+                   }},
+        SmallFault{"ZelpicTopngOfAPng", [] { return zelpic({"topng", at("small.png"), at("again.png")}); }, 1,
+                   [] {
+                       return "zelpic: " + at("small.png") +
+                              ": is a PNG file, not a picture file (zelpic frompng makes one from it)";
+                   }},
+        SmallFault{"ZelmapOfAFolder", [] { return zelmap({at("folder"), at("d.bgi")}); }, 1,
+                   [] { return "zelmap: " + at("folder") + ": is not a regular file"; }},
+        SmallFault{"ZelmapOfANulInTheSource", [] { return zelmap({at("nul.map"), at("n.bgi")}); }, 1,
+                   [] { return "zelmap: " + at("nul.map") + ":2: a control character (byte 0x00) at column 4"; }},
+        SmallFault{"ReplayFailAllocWithASpace", [] { return replay({"--fail-alloc", " 5", "xx"}); }, 64,
+                   [] { return std::string("zelmor-replay: --fail-alloc needs a whole number from 1 up, not ' 5'"); }},
+        SmallFault{"ReplayFailAllocWithAPlus", [] { return replay({"--fail-alloc", "+5", "xx"}); }, 64,
+                   [] { return std::string("zelmor-replay: --fail-alloc needs a whole number from 1 up, not '+5'"); }},
+        SmallFault{"ReplayShotsWithNoFolder", [] { return replay({"--shots", "", "xx"}); }, 64,
+                   [] { return std::string("zelmor-replay: --shots needs a folder name"); }}),
+    [](const testing::TestParamInfo<SmallFault>& info) { return std::string(info.param.name); });
+
+}  // namespace
