@@ -38,6 +38,15 @@ constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
+// The terminal's settings from saved, but each key read at once, unechoed.
+bool set_raw(const termios& saved) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+}
+
 // Stops the game as the stop key would have, with the terminal as it was
 // found; returns when the game is continued.
 void stop_here(const termios& saved, const struct sigaction& catcher) {
@@ -129,14 +138,7 @@ void wait_terminal_key() {
     for (int sig : caught_signals) sigdelset(&waiting, sig);
 
     termios saved{};
-    bool raw_set = false;
-    if (tcgetattr(STDIN_FILENO, &saved) == 0) {
-        termios raw = saved;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        raw_set = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-    }
+    const bool raw_set = tcgetattr(STDIN_FILENO, &saved) == 0 && set_raw(saved);
     bool ended = false;
     while (raw_set) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -147,12 +149,7 @@ void wait_terminal_key() {
             if (sig == SIGTSTP) {
                 stop_here(saved, catcher);
                 // Continued in the background: it waits no more.
-                if (!in_foreground()) break;
-                termios raw = saved;
-                raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-                raw.c_cc[VMIN] = 1;
-                raw.c_cc[VTIME] = 0;
-                if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) break;
+                if (!in_foreground() || !set_raw(saved)) break;
             } else if (sig != 0) {
                 ended = true;
                 break;
