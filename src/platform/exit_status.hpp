@@ -5,9 +5,10 @@
 
 // The replay offer declined, or the second game's score screen passed.
 constexpr int exit_normal = 0;
-// ESC at a continue prompt or at a question, the window closed, SIGINT or SIGTERM.
+// ESC at a continue prompt or at a question, the window closed, SIGINT or
+// SIGTERM (also while the picture is read, or its out-of-memory key awaited).
 constexpr int exit_quit = 1;
-// The picture file is missing, unreadable or damaged.
+// The picture file is missing, unreadable, not a regular file or damaged.
 constexpr int exit_bad_picture = 2;
 // No memory for a block of the picture.
 constexpr int exit_no_memory = 12;

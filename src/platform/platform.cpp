@@ -17,14 +17,12 @@
 #include <string>
 
 #include "backend.hpp"
+#include "exit_status.hpp"
 #include "graphics.hpp"
 
 namespace {
 
 const Backend* current = nullptr;
-
-// Status when the player ends the game (ESC, the window closed, a signal).
-constexpr int status_player_ended = 1;
 
 // The last signal caught while the terminal wait runs; 0: none.
 volatile std::sig_atomic_t caught_signal = 0;
@@ -64,7 +62,7 @@ void stop_here(const termios& saved, const struct sigaction& catcher) {
 // Ends the program as a request to quit does when one waits; otherwise the
 // call that a signal interrupted is tried again.
 void after_interruption() {
-    if (current && current->quit_requested && current->quit_requested()) end_program(status_player_ended);
+    if (current && current->quit_requested && current->quit_requested()) end_program(exit_quit);
 }
 
 // A folder's name for a one-line message: control characters, C1 controls
@@ -165,7 +163,7 @@ void wait_terminal_key() {
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     for (int sig : ending_signals) ended = ended || caught_signal == sig;
     for (std::size_t i = 0; i < std::size(caught_signals); ++i) sigaction(caught_signals[i], &old_actions[i], nullptr);
-    if (ended) end_program(status_player_ended);
+    if (ended) end_program(exit_quit);
 }
 
 int open_picture_file(const char* name, long long& length, std::string& why) {

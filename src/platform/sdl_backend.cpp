@@ -233,8 +233,9 @@ bool quit_requested() {
     return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
-const Backend sdl_backend{open,           close,          read_key, pause, take_memory, release_memory, nullptr, nullptr,
-                          quit_requested, "start the game in the picture's folder, or run the installed zelmor command"};
+const Backend sdl_backend{open,    close,   read_key,      pause, take_memory, release_memory,
+                          nullptr, nullptr, quit_requested,
+                          "start the game in the picture's folder, or run the installed zelmor command"};
 
 }  // namespace
 
