@@ -141,7 +141,8 @@ int info(const std::string& path) {
                 std::printf("\n");
                 // Only the blocks are read, as the game reads them.
                 std::vector<std::uint8_t> block;
-                if (std::string e = file.read_at(offset, plan.block_size, block); !e.empty()) return file_error(e);
+                if (const ErrorText error = file.read_at(offset, plan.block_size, block); !error.empty())
+                    return file_error(error);
                 if (std::string e = check_block(block, header, plan, k); !e.empty()) broken.push_back(e);
             }
             const long long end = header.data_offset + static_cast<long long>(plan.count) * plan.block_size;
@@ -185,7 +186,8 @@ int topng(const std::string& path, const std::string& out) {
     std::memset(screen.pixels, 0, sizeof screen.pixels);
     std::memcpy(screen.registers, default_registers, sizeof screen.registers);
     setallpalette(&header.palette);
-    for (int k = 0; k < plan.count; ++k) putimage(0, block_row(plan, k), blocks[static_cast<std::size_t>(k)].data(), COPY_PUT);
+    for (int k = 0; k < plan.count; ++k)
+        putimage(0, block_row(plan, k), blocks[static_cast<std::size_t>(k)].data(), COPY_PUT);
 
     const IndexedImage image = screen_image(header.right + 1, header.bottom + 1);
     if (const ErrorText error = write_indexed_png(out, image); !error.empty()) return file_error(error);
