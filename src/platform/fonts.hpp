@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 constexpr int font_first_code = 32;
 constexpr int font_last_code = 126;
@@ -30,3 +31,63 @@ extern const StrokedGlyph stroked_glyphs[font_glyph_count];
 constexpr int stroked_cap_height = 12;
 constexpr int stroked_descent = 4;
 constexpr int stroked_units_per_size = 8;
+
+// One straight stroke of font 2 in design units, from (x0, y0) to (x1, y1);
+// a dot has both ends on the same point.
+struct StrokedSegment {
+    std::int8_t x0, y0, x1, y1;
+    constexpr bool operator==(const StrokedSegment&) const = default;
+};
+
+// The largest coordinate a path may hold; no glyph comes near it, and a
+// longer number is refused before it could overflow.
+constexpr int stroked_path_max_unit = 127;
+
+// Reads one glyph's path, the one reader of font 2's data: polylines of
+// "x,y" points, unsigned numbers up to stroked_path_max_unit, one space
+// between points and ';' between polylines. Each two neighbouring points of
+// a polyline make a segment, and a polyline of one point a dot; on_segment
+// gets them in order. Returns -1 when the whole path reads, else the offset
+// of the first character that does not (the segments before it were given
+// already). An empty path is a glyph without strokes.
+template <class OnSegment>
+constexpr int read_stroked_path(const char* path, OnSegment&& on_segment) {
+    const char* p = path;
+    if (!*p) return -1;
+    auto number = [&p](int& value) {
+        if (*p < '0' || *p > '9') return false;
+        value = 0;
+        while (*p >= '0' && *p <= '9') {
+            value = value * 10 + (*p++ - '0');
+            if (value > stroked_path_max_unit) return false;
+        }
+        return true;
+    };
+    bool in_polyline = false;  // a point of this polyline came before
+    int px = 0, py = 0;
+    for (;;) {
+        int x = 0, y = 0;
+        if (!number(x) || *p != ',') return static_cast<int>(p - path);
+        ++p;
+        if (!number(y)) return static_cast<int>(p - path);
+        const auto ux = static_cast<std::int8_t>(x), uy = static_cast<std::int8_t>(y);
+        if (in_polyline)
+            on_segment(StrokedSegment{static_cast<std::int8_t>(px), static_cast<std::int8_t>(py), ux, uy});
+        else if (*p == ';' || *p == '\0')
+            on_segment(StrokedSegment{ux, uy, ux, uy});
+        px = x;
+        py = y;
+        in_polyline = true;
+        if (*p == '\0') return -1;
+        if (*p == ';')
+            in_polyline = false;
+        else if (*p != ' ')
+            return static_cast<int>(p - path);
+        ++p;
+    }
+}
+
+// The segments of code's glyph, read from its path when the program was
+// built and held back to back in one fixed store (stroked_font.cpp); empty
+// for a code outside 32..126 and for the space.
+std::span<const StrokedSegment> stroked_segments(int code);

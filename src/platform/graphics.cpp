@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,80 +53,6 @@ void fill_rect(long long x0, long long y0, long long x1, long long y1, int colou
         return;
     }
     for (long long y = y0; y <= y1; ++y) std::memset(&screen.pixels[y][x0], colour, static_cast<std::size_t>(x1 - x0 + 1));
-}
-
-// A one-pixel line from (x0, y0) to (x1, y1), both ends included, clipped.
-// A line wholly off the screen returns at once; the caller keeps lines
-// short (the strokes of one glyph), so the walk along it stays short too.
-void line(long long x0, long long y0, long long x1, long long y1, int colour) {
-    if (std::max(x0, x1) < 0 || std::min(x0, x1) >= screen_width || std::max(y0, y1) < 0 ||
-        std::min(y0, y1) >= screen_height)
-        return;
-    const long long dx = std::llabs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const long long dy = -std::llabs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    long long err = dx + dy;
-    const bool inside = std::min(x0, x1) >= 0 && std::max(x0, x1) < screen_width && std::min(y0, y1) >= 0 &&
-                        std::max(y0, y1) < screen_height;
-    for (;;) {
-        if (inside || (x0 >= 0 && x0 < screen_width && y0 >= 0 && y0 < screen_height))
-            plot(static_cast<int>(x0), static_cast<int>(y0), colour);
-        if (x0 == x1 && y0 == y1) return;
-        const long long e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x0 += sx; }
-        if (e2 <= dx) { err += dx; y0 += sy; }
-    }
-}
-
-// Font 2's strokes, parsed once from their readable form into segments.
-struct Segment {
-    std::int8_t x0, y0, x1, y1;
-};
-struct ParsedGlyph {
-    int first = 0;  // index of the glyph's first segment
-    int count = 0;
-};
-struct ParsedStrokedFont {
-    ParsedGlyph glyphs[font_glyph_count];
-    Segment segments[4096];
-    int used = 0;
-};
-
-const ParsedStrokedFont& stroked_font() {
-    static const ParsedStrokedFont parsed = [] {
-        ParsedStrokedFont font{};
-        for (int g = 0; g < font_glyph_count; ++g) {
-            font.glyphs[g].first = font.used;
-            const char* p = stroked_glyphs[g].path;
-            bool have_prev = false;
-            int px = 0, py = 0;
-            while (p && *p) {
-                if (*p == ';') { have_prev = false; ++p; continue; }
-                if (*p == ' ') { ++p; continue; }
-                char* end = nullptr;
-                const long x = std::strtol(p, &end, 10);
-                if (end == p || *end != ',') break;  // malformed data: stop this glyph
-                p = end + 1;
-                const long y = std::strtol(p, &end, 10);
-                if (end == p) break;
-                p = end;
-                if (have_prev && font.used < static_cast<int>(std::size(font.segments))) {
-                    font.segments[font.used++] = {static_cast<std::int8_t>(px), static_cast<std::int8_t>(py),
-                                                  static_cast<std::int8_t>(x), static_cast<std::int8_t>(y)};
-                } else if (!have_prev && (*p == ';' || *p == '\0') &&
-                           font.used < static_cast<int>(std::size(font.segments))) {
-                    // A lone point is a dot.
-                    font.segments[font.used++] = {static_cast<std::int8_t>(x), static_cast<std::int8_t>(y),
-                                                  static_cast<std::int8_t>(x), static_cast<std::int8_t>(y)};
-                }
-                px = static_cast<int>(x);
-                py = static_cast<int>(y);
-                have_prev = true;
-            }
-            font.glyphs[g].count = font.used - font.glyphs[g].first;
-        }
-        return font;
-    }();
-    return parsed;
 }
 
 // Design units to pixels at the size in force, rounded to nearest.
@@ -178,36 +106,87 @@ void draw_bitmap_text(long long x, long long y, const char* text) {
     }
 }
 
-// Font 2's segments of every glyph scaled to one size, in pixels from the
-// pen's whole pixel. A pen at design unit u stands at u * size / 8 pixels:
-// a whole part and a phase, the eighths left over, which decides how the
-// glyph's points round. Each (size, phase) is scaled once, on first use, so
-// that drawing a line of text is only the walk along its strokes.
-struct ScaledSegment {
-    std::int16_t x0, y0, x1, y1;
+// Font 2's glyphs as masks: for one size and one pen phase, the pixels
+// each glyph's strokes cover, from the pen's whole pixel at the text's top.
+// A pen at design unit u stands at u * size / 8 pixels: a whole part and a
+// phase, the eighths left over, which decides how the glyph's points round.
+// Each (size, phase) is drawn once, on first use, by walking every stroke
+// one pixel at a time; drawing a line of text then sets only the masks'
+// pixels, so whatever lies between the strokes stays as it was.
+struct MaskPixel {
+    std::uint16_t offset;  // y * screen_width + x, for a glyph wholly on the screen
+    std::uint8_t x, y;
 };
-const ScaledSegment* scaled_segments(int size, int phase) {
-    static std::vector<ScaledSegment> cache[11][stroked_units_per_size];
-    std::vector<ScaledSegment>& slot = cache[size][phase];
-    if (slot.empty()) {
-        const ParsedStrokedFont& font = stroked_font();
-        slot.resize(static_cast<std::size_t>(std::max(font.used, 1)));
-        // Rounded to nearest like scale_units; every design unit is >= 0.
-        auto x_of = [&](int units) { return static_cast<std::int16_t>((phase + units * size + stroked_units_per_size / 2) / stroked_units_per_size); };
-        auto y_of = [&](int units) { return static_cast<std::int16_t>((units * size + stroked_units_per_size / 2) / stroked_units_per_size); };
-        for (int i = 0; i < font.used; ++i) {
-            const Segment& seg = font.segments[i];
-            slot[static_cast<std::size_t>(i)] = {x_of(seg.x0), y_of(seg.y0), x_of(seg.x1), y_of(seg.y1)};
-        }
+struct GlyphMask {
+    int first = 0, count = 0;  // its pixels in StrokedMasks::pixels
+    int width = 0, height = 0; // the box around them
+};
+struct StrokedMasks {
+    std::vector<MaskPixel> pixels;
+    GlyphMask glyphs[font_glyph_count];
+};
+
+// The largest mask: at size 10 the widest glyph reaches (7 + 16 * 10 + 4) / 8
+// = 21 pixels right of the pen and the descent line 20 below the top.
+constexpr int max_mask_side = 32;
+constexpr int max_text_size = 10;
+
+// The pixels of a one-pixel line from (x0, y0) to (x1, y1), both ends
+// included, stepped from the first end to the second.
+template <class Plot>
+void walk_line(int x0, int y0, int x1, int y1, Plot&& plot) {
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        plot(x0, y0);
+        if (x0 == x1 && y0 == y1) return;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
     }
-    return slot.data();
 }
 
-// Font 2: each glyph's strokes placed at the pen, which moves on by the
-// glyph's advance in design units so that rounding never adds up along a line.
+StrokedMasks draw_masks(int size, int phase) {
+    StrokedMasks masks;
+    // Rounded to nearest like scale_units; every design unit is >= 0.
+    auto x_of = [&](int units) { return (phase + units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
+    auto y_of = [&](int units) { return (units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
+    for (int g = 0; g < font_glyph_count; ++g) {
+        bool ink[max_mask_side][max_mask_side] = {};
+        GlyphMask& mask = masks.glyphs[g];
+        for (const StrokedSegment& s : stroked_segments(g + font_first_code))
+            walk_line(x_of(s.x0), y_of(s.y0), x_of(s.x1), y_of(s.y1), [&](int x, int y) {
+                ink[y][x] = true;
+                mask.width = std::max(mask.width, x + 1);
+                mask.height = std::max(mask.height, y + 1);
+            });
+        mask.first = static_cast<int>(masks.pixels.size());
+        for (int y = 0; y < mask.height; ++y)
+            for (int x = 0; x < mask.width; ++x)
+                if (ink[y][x])
+                    masks.pixels.push_back({static_cast<std::uint16_t>(y * screen_width + x), static_cast<std::uint8_t>(x),
+                                            static_cast<std::uint8_t>(y)});
+        mask.count = static_cast<int>(masks.pixels.size()) - mask.first;
+    }
+    return masks;
+}
+
+const StrokedMasks& stroked_masks(int size, int phase) {
+    static std::unique_ptr<StrokedMasks> cache[max_text_size + 1][stroked_units_per_size];
+    std::unique_ptr<StrokedMasks>& slot = cache[size][phase];
+    if (!slot) slot = std::make_unique<StrokedMasks>(draw_masks(size, phase));
+    return *slot;
+}
+
+// Font 2: each glyph's mask placed at the pen, which moves on by the
+// glyph's advance in design units so that rounding never adds up along a
+// line. A glyph wholly on the screen is set pixel by pixel from its
+// offsets; one across an edge keeps only its pixels on the screen.
 void draw_stroked_text(long long x, long long y, const char* text) {
-    const ParsedStrokedFont& font = stroked_font();
     if (y >= screen_height || y + scale_units(stroked_cap_height + stroked_descent) < 0) return;
+    const auto colour = static_cast<std::uint8_t>(draw_colour);
+    const StrokedMasks* by_phase[stroked_units_per_size] = {};
     long long pen = 0;  // design units from x
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
         if (!printable(*s)) continue;
@@ -215,12 +194,22 @@ void draw_stroked_text(long long x, long long y, const char* text) {
         const long long left = x + eighths / stroked_units_per_size;
         if (left >= screen_width) return;
         const int g = *s - font_first_code;
-        const ParsedGlyph& glyph = font.glyphs[g];
-        const ScaledSegment* segments =
-            scaled_segments(text_size, static_cast<int>(eighths % stroked_units_per_size)) + glyph.first;
-        for (int i = 0; i < glyph.count; ++i)
-            line(left + segments[i].x0, y + segments[i].y0, left + segments[i].x1, y + segments[i].y1, draw_colour);
         pen += stroked_glyphs[g].advance;
+        const int phase = static_cast<int>(eighths % stroked_units_per_size);
+        if (!by_phase[phase]) by_phase[phase] = &stroked_masks(text_size, phase);
+        const StrokedMasks& masks = *by_phase[phase];
+        const GlyphMask& mask = masks.glyphs[g];
+        const MaskPixel* pixels = masks.pixels.data() + mask.first;
+        if (left >= 0 && y >= 0 && left + mask.width <= screen_width && y + mask.height <= screen_height) {
+            std::uint8_t* corner = &screen.pixels[0][0] + y * screen_width + left;
+            for (int i = 0; i < mask.count; ++i) corner[pixels[i].offset] = colour;
+        } else if (left + mask.width > 0) {
+            for (int i = 0; i < mask.count; ++i) {
+                const long long px = left + pixels[i].x, py = y + pixels[i].y;
+                if (px >= 0 && px < screen_width && py >= 0 && py < screen_height)
+                    plot(static_cast<int>(px), static_cast<int>(py), colour);
+            }
+        }
     }
 }
 

@@ -112,32 +112,62 @@ constexpr StrokedGlyph stroked_glyphs[font_glyph_count] = {
 
 namespace {
 
-// True when every path reads as polylines of "x,y" points, one space between
-// points and ';' between polylines, each point inside its glyph's box
-// (0 <= x <= advance, 0 <= y <= the descent line).
+// True when every path reads and each of its points lies inside its glyph's
+// box (0 <= x <= advance, 0 <= y <= the descent line).
 constexpr bool glyph_paths_well_formed() {
     constexpr int bottom = stroked_cap_height + stroked_descent;
     for (const StrokedGlyph& glyph : stroked_glyphs) {
         if (!glyph.path || glyph.advance <= 0) return false;
-        const char* p = glyph.path;
-        if (!*p) continue;
-        for (;;) {
-            int value[2] = {0, 0};
-            for (int i = 0; i < 2; ++i) {
-                if (*p < '0' || *p > '9') return false;
-                while (*p >= '0' && *p <= '9') value[i] = value[i] * 10 + (*p++ - '0');
-                if (i == 0 && *p++ != ',') return false;
-            }
-            if (value[0] > glyph.advance || value[1] > bottom) return false;
-            if (*p == '\0') break;
-            if (*p != ' ' && *p != ';') return false;
-            ++p;
-        }
+        bool inside = true;
+        const int stopped = read_stroked_path(glyph.path, [&](const StrokedSegment& s) {
+            inside = inside && s.x0 <= glyph.advance && s.x1 <= glyph.advance && s.y0 <= bottom && s.y1 <= bottom;
+        });
+        if (stopped >= 0 || !inside) return false;
     }
     return true;
 }
 
+// How many segments all the paths hold.
+constexpr int segments_in_paths() {
+    int count = 0;
+    for (const StrokedGlyph& glyph : stroked_glyphs) read_stroked_path(glyph.path, [&](const StrokedSegment&) { ++count; });
+    return count;
+}
+
+// Room for every segment of the font, so that no glyph is cut.
+constexpr int segment_capacity = segments_in_paths();
+
+// Every glyph's segments back to back, in code order, read at compile time.
+// A segment that found no room would be left out (the store never writes
+// past its end); the font tests compare each glyph here with its path.
+struct SegmentStore {
+    struct Span {
+        int first = 0, count = 0;
+    };
+    StrokedSegment segments[segment_capacity] = {};
+    Span glyphs[font_glyph_count] = {};
+};
+
+constexpr SegmentStore segment_store = [] {
+    SegmentStore store;
+    int used = 0;
+    for (int g = 0; g < font_glyph_count; ++g) {
+        store.glyphs[g].first = used;
+        read_stroked_path(stroked_glyphs[g].path, [&](const StrokedSegment& segment) {
+            if (used < segment_capacity) store.segments[used++] = segment;
+        });
+        store.glyphs[g].count = used - store.glyphs[g].first;
+    }
+    return store;
+}();
+
 }  // namespace
 
 static_assert(std::size(stroked_glyphs) == font_glyph_count, "one glyph per printable code");
-static_assert(glyph_paths_well_formed(), "every path parses and keeps inside its glyph's box");
+static_assert(glyph_paths_well_formed(), "every path reads and keeps inside its glyph's box");
+
+std::span<const StrokedSegment> stroked_segments(int code) {
+    if (code < font_first_code || code > font_last_code) return {};
+    const SegmentStore::Span& glyph = segment_store.glyphs[code - font_first_code];
+    return {segment_store.segments + glyph.first, static_cast<std::size_t>(glyph.count)};
+}
