@@ -58,8 +58,10 @@ constexpr int read_stroked_path(const char* path, OnSegment&& on_segment) {
         if (*p < '0' || *p > '9') return false;
         value = 0;
         while (*p >= '0' && *p <= '9') {
-            value = value * 10 + (*p++ - '0');
-            if (value > stroked_path_max_unit) return false;
+            const int longer = value * 10 + (*p - '0');
+            if (longer > stroked_path_max_unit) return false;
+            value = longer;
+            ++p;
         }
         return true;
     };

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "ink.hpp"
 #include "platform/fonts.hpp"
 #include "platform/graphics.hpp"
+
+// A segment as failures show it: "x0,y0-x1,y1".
+void PrintTo(const StrokedSegment& s, std::ostream* os) {
+    *os << int{s.x0} << ',' << int{s.y0} << '-' << int{s.x1} << ',' << int{s.y1};
+}
 
 namespace {
 
@@ -27,71 +33,82 @@ std::string name_of(int code) {
     return "code " + std::to_string(code) + " '" + glyph(code) + "'";
 }
 
-// Reads one path the strict way: "x,y" points of unsigned numbers, one
-// space between points, ';' between polylines, nothing else.
-struct ParsedPath {
-    bool ok = true;
-    std::string problem;
-    std::vector<std::vector<Point>> polylines;
+// A path as font 2's reader reads it: its segments, and -1 or the offset
+// where reading stopped.
+struct ReadPath {
+    int stopped = -1;
+    std::vector<StrokedSegment> segments;
 };
 
-ParsedPath parse_path(const char* path) {
-    ParsedPath out;
-    if (!*path) return out;
-    out.polylines.emplace_back();
-    const char* p = path;
-    auto number = [&](int& value) {
-        if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-        value = 0;
-        while (std::isdigit(static_cast<unsigned char>(*p))) value = value * 10 + (*p++ - '0');
-        return true;
-    };
-    for (;;) {
-        Point pt{};
-        if (!number(pt.x) || *p++ != ',' || !number(pt.y)) {
-            out.ok = false;
-            out.problem = "bad point near offset " + std::to_string(p - path);
-            return out;
-        }
-        out.polylines.back().push_back(pt);
-        if (*p == '\0') return out;
-        if (*p == ';') out.polylines.emplace_back();
-        else if (*p != ' ') {
-            out.ok = false;
-            out.problem = std::string("stray '") + *p + "'";
-            return out;
-        }
-        ++p;
-    }
+ReadPath read_path(const char* path) {
+    ReadPath out;
+    out.stopped = read_stroked_path(path, [&](const StrokedSegment& s) { out.segments.push_back(s); });
+    return out;
 }
 
-TEST(StrokedFontData, EveryGlyphParsesAndKeepsInsideItsBox) {
+StrokedSegment segment(int x0, int y0, int x1, int y1) {
+    return {static_cast<std::int8_t>(x0), static_cast<std::int8_t>(y0), static_cast<std::int8_t>(x1),
+            static_cast<std::int8_t>(y1)};
+}
+
+TEST(StrokedFontData, EveryGlyphReadsAndKeepsInsideItsBox) {
     constexpr int bottom = stroked_cap_height + stroked_descent;
     for (int code = font_first_code; code <= font_last_code; ++code) {
         SCOPED_TRACE(name_of(code));
         const StrokedGlyph& g = stroked_glyphs[code - font_first_code];
         ASSERT_NE(g.path, nullptr);
         EXPECT_GT(g.advance, 0);
-        const ParsedPath parsed = parse_path(g.path);
-        ASSERT_TRUE(parsed.ok) << parsed.problem << " in \"" << g.path << "\"";
-        EXPECT_EQ(parsed.polylines.empty(), code == ' ') << "only the space has no strokes";
-        for (const auto& polyline : parsed.polylines)
-            for (const Point& pt : polyline) {
-                EXPECT_LE(pt.x, g.advance) << "x " << pt.x;
-                EXPECT_LE(pt.y, bottom) << "y " << pt.y;
-            }
+        const ReadPath read = read_path(g.path);
+        ASSERT_EQ(read.stopped, -1) << "in \"" << g.path << "\"";
+        EXPECT_EQ(read.segments.empty(), code == ' ') << "only the space has no strokes";
+        for (const StrokedSegment& s : read.segments) {
+            EXPECT_LE(std::max(s.x0, s.x1), g.advance) << ::testing::PrintToString(s);
+            EXPECT_LE(std::max(s.y0, s.y1), bottom) << ::testing::PrintToString(s);
+        }
     }
 }
 
-TEST(StrokedFontData, TheStrictReaderRefusesMalformedPaths) {
-    // The reader above is what the data is held to; it must catch these.
-    for (const char* bad : {"1,2 ", "1,2  3,4", "1,2;;3,4", "1 2", "1,", ",2", "1,2,3", "1,2 x", "-1,2"})
-        EXPECT_FALSE(parse_path(bad).ok) << bad;
-    const ParsedPath good = parse_path("0,0 4,0;2,9");
-    ASSERT_TRUE(good.ok);
-    ASSERT_EQ(good.polylines.size(), 2u);
-    EXPECT_EQ(good.polylines[0].size(), 2u);
-    EXPECT_EQ(good.polylines[1], (std::vector<Point>{{2, 9}}));
+TEST(StrokedFontData, TheReaderRefusesMalformedPaths) {
+    struct Bad {
+        const char* path;
+        int stopped;  // where the reader gives up
+    };
+    for (const Bad& bad : {Bad{"1,2 ", 4}, Bad{"1,2  3,4", 4}, Bad{"1,2;;3,4", 4}, Bad{"1 2", 1}, Bad{"1,", 2},
+                           Bad{",2", 0}, Bad{"1,2,3", 3}, Bad{"1,2 x", 4}, Bad{"-1,2", 0}, Bad{"0,0 128,0", 6},
+                           Bad{"0,0 99999999999,0", 6}})
+        EXPECT_EQ(read_path(bad.path).stopped, bad.stopped) << bad.path;
+}
+
+TEST(StrokedFontData, TheReaderTurnsPolylinesIntoSegmentsAndLonePointsIntoDots) {
+    struct Good {
+        const char* path;
+        std::vector<StrokedSegment> segments;
+    };
+    const Good cases[] = {
+        {"", {}},
+        {"3,4", {segment(3, 4, 3, 4)}},
+        {"0,0 4,0;2,9", {segment(0, 0, 4, 0), segment(2, 9, 2, 9)}},
+        {"0,0 4,0 4,8", {segment(0, 0, 4, 0), segment(4, 0, 4, 8)}},
+        {"1,1;0,4 0,12;127,16", {segment(1, 1, 1, 1), segment(0, 4, 0, 12), segment(127, 16, 127, 16)}},
+    };
+    for (const Good& c : cases) {
+        const ReadPath read = read_path(c.path);
+        EXPECT_EQ(read.stopped, -1) << c.path;
+        EXPECT_EQ(read.segments, c.segments) << c.path;
+    }
+}
+
+TEST(StrokedFontData, TheSegmentStoreHoldsEveryGlyphWhole) {
+    // The graphics layer draws from the store; a glyph it cut would lose
+    // strokes on the screen.
+    for (int code = font_first_code; code <= font_last_code; ++code) {
+        SCOPED_TRACE(name_of(code));
+        const std::span<const StrokedSegment> stored = stroked_segments(code);
+        const std::vector<StrokedSegment> held(stored.begin(), stored.end());
+        EXPECT_EQ(held, read_path(stroked_glyphs[code - font_first_code].path).segments);
+    }
+    for (int code : {0, font_first_code - 1, font_last_code + 1, 255, -1})
+        EXPECT_TRUE(stroked_segments(code).empty()) << code;
 }
 
 // Rows and columns where drawn glyphs are expected to start and end, in
@@ -162,6 +179,34 @@ TEST(FontShapes, EveryGlyphOfFontTwoDrawsInsideItsBoxAtEverySize) {
             EXPECT_LE(e.bottom, 2 * size) << "the descent line lies 16 units, 2 x size pixels, down";
         }
     }
+}
+
+TEST(FontShapes, FontTwoStrokesRunBetweenWhereTheirPointsLandAtEverySize) {
+    // A point (u, v) of a glyph whose pen stands p units into the line lands
+    // on the pixel nearest ((p + u) * size / 8, v * size / 8), halves
+    // rounding up. Every stroke's two ends are drawn, and nothing outside
+    // the box of the glyph's points. After a space (4 units) the pen of an
+    // odd size stands half a pixel on, the other rounding every advance of
+    // the font can give.
+    auto land = [](int units, int size) { return (units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
+    for (int size = 1; size <= 10; ++size)
+        for (int pen : {0, 4}) {
+            for (int code = font_first_code + 1; code <= font_last_code; ++code) {
+                SCOPED_TRACE("size " + std::to_string(size) + ", pen " + std::to_string(pen) + ", " + name_of(code));
+                const std::vector<Point> drawn = small_ink(stroked_font, size, std::string(pen / 4, ' ') + glyph(code));
+                Extent box;
+                for (const StrokedSegment& s : stroked_segments(code))
+                    for (const Point& end : {Point{land(pen + s.x0, size), land(s.y0, size)},
+                                             Point{land(pen + s.x1, size), land(s.y1, size)}}) {
+                        box.add(end.x, end.y);
+                        EXPECT_TRUE(std::binary_search(drawn.begin(), drawn.end(), end))
+                            << "no pixel at " << end.x << "," << end.y;
+                    }
+                for (const Point& p : drawn)
+                    EXPECT_TRUE(p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom)
+                        << "a pixel at " << p.x << "," << p.y;
+            }
+        }
 }
 
 // True when some pixel of b is one of a's pixels or one of their eight neighbours.

@@ -1,5 +1,6 @@
 // Text: outtextxy changes only the letters' pixels, so the game erases a
-// line by writing it again in colour 0; textheight follows the style in
+// line by writing it again in colour 0 and text over the map leaves the map
+// between its strokes; textheight follows the style in
 // force; text runs off the screen's edges without harm.
 #include <limits>
 #include <string>
@@ -61,6 +62,21 @@ TEST_P(Text, OnlyTheLettersPixelsChange) {
     draw(14);
     EXPECT_TRUE(screen_follows([&](int x, int y) { return at(letters, x, y) == 14 ? 14 : 9; }))
         << "where letters are not, the background stays";
+}
+
+// A background like a picture's: every colour, changing from pixel to pixel
+// and from row to row, so that any pixel a text writes shows.
+int picture_at(int x, int y) { return (x + 3 * y + (x / 7) * (y / 5)) % 16; }
+
+TEST_P(Text, OverAPictureOnlyTheStrokesChange) {
+    fill_screen(0);
+    draw(14);
+    const Pixels strokes = snapshot();
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) screen.pixels[y][x] = static_cast<std::uint8_t>(picture_at(x, y));
+    draw(14);
+    EXPECT_TRUE(screen_follows([&](int x, int y) { return at(strokes, x, y) == 14 ? 14 : picture_at(x, y); }))
+        << "the strokes in the text's colour, the picture between them as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, Text, ::testing::ValuesIn(text_cases),
