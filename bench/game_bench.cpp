@@ -1,7 +1,7 @@
 // Timings of the drawing and of the whole game, each beside its floor: the
 // least work that any way of doing the same job has to do, measured in the
-// same run on the same machine. A figure far above its floor is where the
-// time goes; one close to it has nothing left to win.
+// same run, between the benchmark's own calls. A figure far above its floor
+// is where the time goes; one close to it has nothing left to win.
 //
 //   floor_us  the floor's time per run, in microseconds
 //   x_floor   the benchmark's time divided by its floor's
@@ -44,33 +44,45 @@ using clock_type = std::chrono::steady_clock;
 // The longest option line of the quiz, drawn as the questions draw it.
 const char* const longest_option_line = "(a)from marshland (b)from mountains (c)from ocean (d)from Dog Bay";
 
-// Microseconds per call of job, on average over batches that run for at
-// least 20 ms in all.
-double floor_us(const std::function<void()>& job) {
+// Runs the benchmark's loop over job and, between its calls, floor, so that
+// the two meet the machine in the same state (the load of a shared machine
+// comes and goes within a run): after each call of job the floor runs in
+// batches until its own time has caught up with the job's. The same clock
+// times each call and each batch; the benchmark's time is the job's alone.
+void run_against_floor(benchmark::State& state, const std::function<void()>& job, const std::function<void()>& floor) {
     job();  // warm caches and page tables
-    long long calls = 0;
-    const auto start = clock_type::now();
-    auto elapsed = clock_type::duration::zero();
-    for (int batch = 1; elapsed < std::chrono::milliseconds(20); batch = std::min(batch * 2, 4096)) {
-        for (int i = 0; i < batch; ++i) job();
-        calls += batch;
-        elapsed = clock_type::now() - start;
+    floor();
+    // Calls of the floor per batch: enough for about a microsecond, so that
+    // reading the clock costs little beside it.
+    long long per_microsecond = 0;
+    const auto probe = clock_type::now();
+    while (clock_type::now() - probe < std::chrono::milliseconds(1)) {
+        floor();
+        ++per_microsecond;
     }
-    return std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls);
-}
-
-// Runs the benchmark's loop over job and puts its floor beside it, with the
-// ratio of the two averages (the loop's own by the same clock as the floor).
-void run_against_floor(benchmark::State& state, const std::function<void()>& job, double floor) {
-    const auto start = clock_type::now();
+    const long long batch = std::max(1LL, per_microsecond / 1000);
+    auto job_time = clock_type::duration::zero(), floor_time = clock_type::duration::zero();
+    long long floor_calls = 0;
     for (auto _ : state) {
+        const auto start = clock_type::now();
         job();
         benchmark::ClobberMemory();
+        const auto end = clock_type::now();
+        job_time += end - start;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        while (floor_time < job_time) {
+            const auto floor_start = clock_type::now();
+            for (long long i = 0; i < batch; ++i) floor();
+            benchmark::ClobberMemory();
+            floor_time += clock_type::now() - floor_start;
+            floor_calls += batch;
+        }
     }
-    const double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count() /
-                      static_cast<double>(state.iterations());
-    state.counters["floor_us"] = floor;
-    state.counters["x_floor"] = us / floor;
+    const double us = std::chrono::duration<double, std::micro>(job_time).count() / static_cast<double>(state.iterations());
+    const double floor_per_call =
+        std::chrono::duration<double, std::micro>(floor_time).count() / static_cast<double>(std::max(floor_calls, 1LL));
+    state.counters["floor_us"] = floor_per_call;
+    state.counters["x_floor"] = us / floor_per_call;
 }
 
 // The bytes of the map picture the build drew, or empty.
@@ -186,13 +198,12 @@ void BM_putimage_map(benchmark::State& state) {
         for (std::size_t k = 0; k < map.blocks.size(); ++k) putimage(0, map.rows[k], map.blocks[k].data(), COPY_PUT);
         benchmark::DoNotOptimize(screen.pixels);
     };
-    const double floor = floor_us([&] { map_floor(map); });
-    run_against_floor(state, draw, floor);
+    run_against_floor(state, draw, [&] { map_floor(map); });
     int pixels = 0;
     for (int rows : map.drawn_rows) pixels += rows * screen_width;
     state.counters["pixels"] = pixels;
 }
-BENCHMARK(BM_putimage_map)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_putimage_map)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // write_line of the longest option line in font 2 size 6, where the
 // questions put it. Its floor writes as many bytes as the line has pixels.
@@ -216,14 +227,13 @@ void BM_write_line_longest(benchmark::State& state) {
         return;
     }
     std::vector<std::uint8_t> target(written);
-    const double floor = floor_us([&] {
+    run_against_floor(state, draw, [&] {
         std::memset(target.data(), 15, written);
         benchmark::DoNotOptimize(target.data());
     });
-    run_against_floor(state, draw, floor);
     state.counters["pixels"] = static_cast<double>(written);
 }
-BENCHMARK(BM_write_line_longest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_write_line_longest)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // showit of the built map from a file in a temporary folder: open, read,
 // check, install the palette, draw five strips. Its floor reads the file's
@@ -238,13 +248,13 @@ void BM_showit_map(benchmark::State& state) {
     }
     const std::string path = folder.picture();
     std::vector<std::uint8_t> buffer(std::filesystem::file_size(path));
-    const double floor = floor_us([&] {
+    const auto floor = [&] {
         std::FILE* in = std::fopen(path.c_str(), "rb");
         if (!in) return;
         benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), in));
         std::fclose(in);
         map_floor(map);
-    });
+    };
     run_against_floor(state, [&] {
         pic_name = path.c_str();
         pic_y = 0;
@@ -253,7 +263,7 @@ void BM_showit_map(benchmark::State& state) {
     }, floor);
     pic_name = map_picture_name;
 }
-BENCHMARK(BM_showit_map)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_showit_map)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // The keys of a whole two-game run that ends normally: past the title and
 // the instructions, 21 answers, past the score, yes, 21 answers, past the
@@ -338,7 +348,7 @@ void BM_two_game_run(benchmark::State& state) {
         const QuietStderr quiet;
         benchmark::DoNotOptimize(run_game());
     };
-    const double floor = floor_us([&] {
+    run_against_floor(state, run, [&] {
         for (int i = 0; i < 8; ++i) std::memset(screen.pixels, i, sizeof screen.pixels);
         for (int i = 0; i < 42; ++i)
             for (int y = 388; y <= 449; ++y) std::memset(screen.pixels[y], i, screen_width);
@@ -346,10 +356,9 @@ void BM_two_game_run(benchmark::State& state) {
         map_floor(map);
         benchmark::DoNotOptimize(screen.pixels);
     });
-    run_against_floor(state, run, floor);
     std::filesystem::current_path(before);
 }
-BENCHMARK(BM_two_game_run)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_two_game_run)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 

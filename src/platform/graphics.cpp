@@ -118,8 +118,10 @@ struct MaskPixel {
     std::uint8_t x, y;
 };
 struct GlyphMask {
-    int first = 0, count = 0;  // its pixels in StrokedMasks::pixels
-    int width = 0, height = 0; // the box around them
+    const MaskPixel* pixels = nullptr;  // in StrokedMasks::pixels
+    int count = 0;
+    int width = 0;    // columns of the box around the pixels
+    int advance = 0;  // the glyph's, in design units
 };
 struct StrokedMasks {
     std::vector<MaskPixel> pixels;
@@ -152,23 +154,28 @@ StrokedMasks draw_masks(int size, int phase) {
     // Rounded to nearest like scale_units; every design unit is >= 0.
     auto x_of = [&](int units) { return (phase + units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
     auto y_of = [&](int units) { return (units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
+    int first[font_glyph_count] = {};
     for (int g = 0; g < font_glyph_count; ++g) {
         bool ink[max_mask_side][max_mask_side] = {};
         GlyphMask& mask = masks.glyphs[g];
+        mask.advance = stroked_glyphs[g].advance;
+        int height = 0;
         for (const StrokedSegment& s : stroked_segments(g + font_first_code))
             walk_line(x_of(s.x0), y_of(s.y0), x_of(s.x1), y_of(s.y1), [&](int x, int y) {
                 ink[y][x] = true;
                 mask.width = std::max(mask.width, x + 1);
-                mask.height = std::max(mask.height, y + 1);
+                height = std::max(height, y + 1);
             });
-        mask.first = static_cast<int>(masks.pixels.size());
-        for (int y = 0; y < mask.height; ++y)
+        first[g] = static_cast<int>(masks.pixels.size());
+        for (int y = 0; y < height; ++y)
             for (int x = 0; x < mask.width; ++x)
                 if (ink[y][x])
                     masks.pixels.push_back({static_cast<std::uint16_t>(y * screen_width + x), static_cast<std::uint8_t>(x),
                                             static_cast<std::uint8_t>(y)});
-        mask.count = static_cast<int>(masks.pixels.size()) - mask.first;
+        mask.count = static_cast<int>(masks.pixels.size()) - first[g];
     }
+    // Now that the pixels have stopped moving.
+    for (int g = 0; g < font_glyph_count; ++g) masks.glyphs[g].pixels = masks.pixels.data() + first[g];
     return masks;
 }
 
@@ -184,28 +191,33 @@ const StrokedMasks& stroked_masks(int size, int phase) {
 // line. A glyph wholly on the screen is set pixel by pixel from its
 // offsets; one across an edge keeps only its pixels on the screen.
 void draw_stroked_text(long long x, long long y, const char* text) {
-    if (y >= screen_height || y + scale_units(stroked_cap_height + stroked_descent) < 0) return;
+    const long long depth = scale_units(stroked_cap_height + stroked_descent);  // the descent line's row
+    if (y >= screen_height || y + depth < 0) return;
+    // Every glyph's rows lie on the screen, so only its columns need a look.
+    const bool rows_inside = y >= 0 && y + depth < screen_height;
+    std::uint8_t* const top_row = &screen.pixels[0][0] + (rows_inside ? y * screen_width : 0);
+    // Held apart from the globals and the masks: a store of a pixel byte
+    // could otherwise be taken to change them, and they would be read again
+    // at every pixel.
     const auto colour = static_cast<std::uint8_t>(draw_colour);
+    const auto size = static_cast<unsigned>(text_size);
     const StrokedMasks* by_phase[stroked_units_per_size] = {};
-    long long pen = 0;  // design units from x
+    std::uint64_t pen = 0;  // design units from x
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
         if (!printable(*s)) continue;
-        const long long eighths = pen * text_size;
-        const long long left = x + eighths / stroked_units_per_size;
+        const std::uint64_t eighths = pen * size;
+        const long long left = x + static_cast<long long>(eighths / stroked_units_per_size);
         if (left >= screen_width) return;
-        const int g = *s - font_first_code;
-        pen += stroked_glyphs[g].advance;
-        const int phase = static_cast<int>(eighths % stroked_units_per_size);
-        if (!by_phase[phase]) by_phase[phase] = &stroked_masks(text_size, phase);
-        const StrokedMasks& masks = *by_phase[phase];
-        const GlyphMask& mask = masks.glyphs[g];
-        const MaskPixel* pixels = masks.pixels.data() + mask.first;
-        if (left >= 0 && y >= 0 && left + mask.width <= screen_width && y + mask.height <= screen_height) {
-            std::uint8_t* corner = &screen.pixels[0][0] + y * screen_width + left;
-            for (int i = 0; i < mask.count; ++i) corner[pixels[i].offset] = colour;
+        const auto phase = static_cast<std::size_t>(eighths % stroked_units_per_size);
+        if (!by_phase[phase]) by_phase[phase] = &stroked_masks(text_size, static_cast<int>(phase));
+        const GlyphMask mask = by_phase[phase]->glyphs[*s - font_first_code];
+        pen += static_cast<unsigned>(mask.advance);
+        if (rows_inside && left >= 0 && left + mask.width <= screen_width) {
+            std::uint8_t* const corner = top_row + left;
+            for (int i = 0; i < mask.count; ++i) corner[mask.pixels[i].offset] = colour;
         } else if (left + mask.width > 0) {
             for (int i = 0; i < mask.count; ++i) {
-                const long long px = left + pixels[i].x, py = y + pixels[i].y;
+                const long long px = left + mask.pixels[i].x, py = y + mask.pixels[i].y;
                 if (px >= 0 && px < screen_width && py >= 0 && py < screen_height)
                     plot(static_cast<int>(px), static_cast<int>(py), colour);
             }
