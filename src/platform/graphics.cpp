@@ -81,15 +81,40 @@ const PackedFont8x8& packed_font8x8() {
     return packed;
 }
 
+// Sets count (at least 1) bytes from p to colour, in as few stores as
+// their length allows: the runs of a glyph are short, and a call of memset
+// for each would cost more than the stores themselves.
+inline void set_run(std::uint8_t* p, std::size_t count, std::uint8_t colour) {
+    const std::uint64_t eight = 0x0101010101010101ull * colour;
+    if (count >= 8) {
+        for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(p + i, &eight, 8);
+        std::memcpy(p + count - 8, &eight, 8);
+    } else if (count >= 4) {
+        const auto four = static_cast<std::uint32_t>(eight);
+        std::memcpy(p, &four, 4);
+        std::memcpy(p + count - 4, &four, 4);
+    } else if (count >= 2) {
+        const auto two = static_cast<std::uint16_t>(eight);
+        std::memcpy(p, &two, 2);
+        std::memcpy(p + count - 2, &two, 2);
+    } else {
+        *p = colour;
+    }
+}
+
 // Font 0: each set dot of a glyph becomes an n x n square, and a run of
-// set dots in a row one bar of them. Glyphs that start past the right
-// edge end the text, since nothing more shows.
+// set dots in a row one bar of them. A glyph wholly on the screen is set
+// row by row; one across an edge is clipped bar by bar. Glyphs that start
+// past the right edge end the text, since nothing more shows.
 void draw_bitmap_text(long long x, long long y, const char* text) {
     const int n = text_size;
     if (y >= screen_height || y + 8 * n <= 0) return;
+    const bool rows_inside = y >= 0 && y + 8 * n <= screen_height;
+    const auto colour = static_cast<std::uint8_t>(draw_colour);
     const PackedFont8x8& font = packed_font8x8();
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s && x < screen_width; ++s) {
         if (!printable(*s)) continue;
+        const bool inside = rows_inside && x >= 0 && x + 8 * n <= screen_width;
         if (x + 8 * n > 0) {
             for (int gy = 0; gy < 8; ++gy) {
                 const unsigned row = font.rows[*s - font_first_code][gy];
@@ -97,7 +122,13 @@ void draw_bitmap_text(long long x, long long y, const char* text) {
                     if (!(row & (0x80u >> gx))) { ++gx; continue; }
                     int end = gx;
                     while (end < 8 && (row & (0x80u >> end))) ++end;
-                    fill_rect(x + gx * n, y + gy * n, x + end * n - 1, y + gy * n + n - 1, draw_colour);
+                    if (inside) {
+                        std::uint8_t* bar = &screen.pixels[0][0] + (y + gy * n) * screen_width + x + gx * n;
+                        for (int r = 0; r < n; ++r, bar += screen_width)
+                            set_run(bar, static_cast<std::size_t>((end - gx) * n), colour);
+                    } else {
+                        fill_rect(x + gx * n, y + gy * n, x + end * n - 1, y + gy * n + n - 1, colour);
+                    }
                     gx = end;
                 }
             }
@@ -117,9 +148,13 @@ struct MaskPixel {
     std::uint16_t offset;  // y * screen_width + x, for a glyph wholly on the screen
     std::uint8_t x, y;
 };
+// A mask's pixels are set in groups of this many, one loop round for each,
+// so that few rounds end; its last group is filled up with copies of its
+// first pixel, set twice.
+constexpr int mask_pixel_group = 8;
 struct GlyphMask {
     const MaskPixel* pixels = nullptr;  // in StrokedMasks::pixels
-    int count = 0;
+    int count = 0;                      // without the copies that fill its last group
     int width = 0;    // columns of the box around the pixels
     int advance = 0;  // the glyph's, in design units
 };
@@ -173,6 +208,9 @@ StrokedMasks draw_masks(int size, int phase) {
                     masks.pixels.push_back({static_cast<std::uint16_t>(y * screen_width + x), static_cast<std::uint8_t>(x),
                                             static_cast<std::uint8_t>(y)});
         mask.count = static_cast<int>(masks.pixels.size()) - first[g];
+        if (mask.count)
+            while ((masks.pixels.size() - static_cast<std::size_t>(first[g])) % mask_pixel_group)
+                masks.pixels.push_back(masks.pixels[static_cast<std::size_t>(first[g])]);
     }
     // Now that the pixels have stopped moving.
     for (int g = 0; g < font_glyph_count; ++g) masks.glyphs[g].pixels = masks.pixels.data() + first[g];
@@ -188,8 +226,8 @@ const StrokedMasks& stroked_masks(int size, int phase) {
 
 // Font 2: each glyph's mask placed at the pen, which moves on by the
 // glyph's advance in design units so that rounding never adds up along a
-// line. A glyph wholly on the screen is set pixel by pixel from its
-// offsets; one across an edge keeps only its pixels on the screen.
+// line. A glyph wholly on the screen is set from its offsets, a group of
+// pixels at a time; one across an edge keeps only its pixels on the screen.
 void draw_stroked_text(long long x, long long y, const char* text) {
     const long long depth = scale_units(stroked_cap_height + stroked_descent);  // the descent line's row
     if (y >= screen_height || y + depth < 0) return;
@@ -214,7 +252,8 @@ void draw_stroked_text(long long x, long long y, const char* text) {
         pen += static_cast<unsigned>(mask.advance);
         if (rows_inside && left >= 0 && left + mask.width <= screen_width) {
             std::uint8_t* const corner = top_row + left;
-            for (int i = 0; i < mask.count; ++i) corner[mask.pixels[i].offset] = colour;
+            for (int i = 0; i < mask.count; i += mask_pixel_group)
+                for (int k = 0; k < mask_pixel_group; ++k) corner[mask.pixels[i + k].offset] = colour;
         } else if (left + mask.width > 0) {
             for (int i = 0; i < mask.count; ++i) {
                 const long long px = left + mask.pixels[i].x, py = y + mask.pixels[i].y;
