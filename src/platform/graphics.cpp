@@ -81,54 +81,73 @@ const PackedFont8x8& packed_font8x8() {
     return packed;
 }
 
-// Sets count (at least 1) bytes from p to colour, in as few stores as
-// their length allows: the runs of a glyph are short, and a call of memset
-// for each would cost more than the stores themselves.
-inline void set_run(std::uint8_t* p, std::size_t count, std::uint8_t colour) {
-    const std::uint64_t eight = 0x0101010101010101ull * colour;
-    if (count >= 8) {
-        for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(p + i, &eight, 8);
-        std::memcpy(p + count - 8, &eight, 8);
-    } else if (count >= 4) {
-        const auto four = static_cast<std::uint32_t>(eight);
-        std::memcpy(p, &four, 4);
-        std::memcpy(p + count - 4, &four, 4);
-    } else if (count >= 2) {
-        const auto two = static_cast<std::uint16_t>(eight);
-        std::memcpy(p, &two, 2);
-        std::memcpy(p + count - 2, &two, 2);
-    } else {
-        *p = colour;
+// Text sizes run from 1 to this.
+constexpr int max_text_size = 10;
+
+// Font 0's glyphs at one size n: each of a glyph's eight rows spread to the
+// 8n pixel bytes it covers, 0xff under a set dot and 0 elsewhere, held as n
+// words of eight bytes; made once per size, on first use.
+struct BitmapMasks {
+    int words = 0;                     // n: words of one row
+    std::vector<std::uint64_t> rows;   // [glyph][row][word]
+};
+
+const BitmapMasks& bitmap_masks(int n) {
+    static std::unique_ptr<BitmapMasks> cache[max_text_size + 1];
+    std::unique_ptr<BitmapMasks>& slot = cache[n];
+    if (!slot) {
+        slot = std::make_unique<BitmapMasks>();
+        slot->words = n;
+        slot->rows.resize(static_cast<std::size_t>(font_glyph_count * 8 * n));
+        const PackedFont8x8& font = packed_font8x8();
+        for (int g = 0; g < font_glyph_count; ++g)
+            for (int gy = 0; gy < 8; ++gy) {
+                std::uint8_t bytes[8 * max_text_size] = {};
+                for (int gx = 0; gx < 8; ++gx)
+                    if (font.rows[g][gy] & (0x80u >> gx)) std::memset(bytes + gx * n, 0xff, static_cast<std::size_t>(n));
+                std::memcpy(&slot->rows[static_cast<std::size_t>((g * 8 + gy) * n)], bytes, static_cast<std::size_t>(8 * n));
+            }
     }
+    return *slot;
 }
 
-// Font 0: each set dot of a glyph becomes an n x n square, and a run of
-// set dots in a row one bar of them. A glyph wholly on the screen is set
-// row by row; one across an edge is clipped bar by bar. Glyphs that start
-// past the right edge end the text, since nothing more shows.
+// Font 0: each set dot of a glyph becomes an n x n square. A glyph wholly
+// on the screen is set row by row through its mask, eight bytes at a time,
+// each keeping what lies under the mask's clear bytes; one across an edge
+// is clipped bar by bar, a bar for each run of set dots in a row. Glyphs
+// that start past the right edge end the text, since nothing more shows.
 void draw_bitmap_text(long long x, long long y, const char* text) {
     const int n = text_size;
     if (y >= screen_height || y + 8 * n <= 0) return;
     const bool rows_inside = y >= 0 && y + 8 * n <= screen_height;
+    // Held apart from the globals, which a store of a pixel byte could
+    // otherwise be taken to change.
     const auto colour = static_cast<std::uint8_t>(draw_colour);
+    const std::uint64_t colour_bytes = 0x0101010101010101ull * colour;
+    const BitmapMasks& masks = bitmap_masks(n);
     const PackedFont8x8& font = packed_font8x8();
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s && x < screen_width; ++s) {
         if (!printable(*s)) continue;
-        const bool inside = rows_inside && x >= 0 && x + 8 * n <= screen_width;
-        if (x + 8 * n > 0) {
+        const int g = *s - font_first_code;
+        if (rows_inside && x >= 0 && x + 8 * n <= screen_width) {
+            std::uint8_t* row = &screen.pixels[0][0] + y * screen_width + x;
+            const std::uint64_t* mask = &masks.rows[static_cast<std::size_t>(g * 8 * n)];
+            for (int gy = 0; gy < 8; ++gy, mask += n)
+                for (int r = 0; r < n; ++r, row += screen_width)
+                    for (int w = 0; w < n; ++w) {
+                        std::uint64_t eight;
+                        std::memcpy(&eight, row + 8 * w, 8);
+                        eight = (eight & ~mask[w]) | (colour_bytes & mask[w]);
+                        std::memcpy(row + 8 * w, &eight, 8);
+                    }
+        } else if (x + 8 * n > 0) {
             for (int gy = 0; gy < 8; ++gy) {
-                const unsigned row = font.rows[*s - font_first_code][gy];
+                const unsigned row = font.rows[g][gy];
                 for (int gx = 0; gx < 8;) {
                     if (!(row & (0x80u >> gx))) { ++gx; continue; }
                     int end = gx;
                     while (end < 8 && (row & (0x80u >> end))) ++end;
-                    if (inside) {
-                        std::uint8_t* bar = &screen.pixels[0][0] + (y + gy * n) * screen_width + x + gx * n;
-                        for (int r = 0; r < n; ++r, bar += screen_width)
-                            set_run(bar, static_cast<std::size_t>((end - gx) * n), colour);
-                    } else {
-                        fill_rect(x + gx * n, y + gy * n, x + end * n - 1, y + gy * n + n - 1, colour);
-                    }
+                    fill_rect(x + gx * n, y + gy * n, x + end * n - 1, y + gy * n + n - 1, colour);
                     gx = end;
                 }
             }
@@ -166,7 +185,6 @@ struct StrokedMasks {
 // The largest mask: at size 10 the widest glyph reaches (7 + 16 * 10 + 4) / 8
 // = 21 pixels right of the pen and the descent line 20 below the top.
 constexpr int max_mask_side = 32;
-constexpr int max_text_size = 10;
 
 // The pixels of a one-pixel line from (x0, y0) to (x1, y1), both ends
 // included, stepped from the first end to the second.
@@ -360,7 +378,7 @@ void settextstyle(int font, int, int size) {
         return;
     }
     text_font = font;
-    text_size = std::clamp(size, 1, 10);
+    text_size = std::clamp(size, 1, max_text_size);
 }
 
 void outtextxy(int x, int y, const char* text) {
