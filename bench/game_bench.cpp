@@ -78,7 +78,8 @@ void run_against_floor(benchmark::State& state, const std::function<void()>& job
             floor_calls += batch;
         }
     }
-    const double us = std::chrono::duration<double, std::micro>(job_time).count() / static_cast<double>(state.iterations());
+    const double us =
+        std::chrono::duration<double, std::micro>(job_time).count() / static_cast<double>(state.iterations());
     const double floor_per_call =
         std::chrono::duration<double, std::micro>(floor_time).count() / static_cast<double>(std::max(floor_calls, 1LL));
     state.counters["floor_us"] = floor_per_call;

@@ -31,6 +31,7 @@ extern const StrokedGlyph stroked_glyphs[font_glyph_count];
 constexpr int stroked_cap_height = 12;
 constexpr int stroked_descent = 4;
 constexpr int stroked_units_per_size = 8;
+constexpr int stroked_max_advance = 16;  // the widest glyph's
 
 // One straight stroke of font 2 in design units, from (x0, y0) to (x1, y1);
 // a dot has both ends on the same point.
@@ -72,11 +73,11 @@ constexpr int read_stroked_path(const char* path, OnSegment&& on_segment) {
         if (!number(x) || *p != ',') return static_cast<int>(p - path);
         ++p;
         if (!number(y)) return static_cast<int>(p - path);
-        const auto ux = static_cast<std::int8_t>(x), uy = static_cast<std::int8_t>(y);
+        const auto x8 = static_cast<std::int8_t>(x), y8 = static_cast<std::int8_t>(y);
         if (in_polyline)
-            on_segment(StrokedSegment{static_cast<std::int8_t>(px), static_cast<std::int8_t>(py), ux, uy});
+            on_segment(StrokedSegment{static_cast<std::int8_t>(px), static_cast<std::int8_t>(py), x8, y8});
         else if (*p == ';' || *p == '\0')
-            on_segment(StrokedSegment{ux, uy, ux, uy});
+            on_segment(StrokedSegment{x8, y8, x8, y8});
         px = x;
         py = y;
         in_polyline = true;

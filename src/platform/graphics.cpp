@@ -88,8 +88,7 @@ constexpr int max_text_size = 10;
 // 8n pixel bytes it covers, 0xff under a set dot and 0 elsewhere, held as n
 // words of eight bytes; made once per size, on first use.
 struct BitmapMasks {
-    int words = 0;                     // n: words of one row
-    std::vector<std::uint64_t> rows;   // [glyph][row][word]
+    std::vector<std::uint64_t> rows;  // [glyph][row][word]
 };
 
 const BitmapMasks& bitmap_masks(int n) {
@@ -97,15 +96,15 @@ const BitmapMasks& bitmap_masks(int n) {
     std::unique_ptr<BitmapMasks>& slot = cache[n];
     if (!slot) {
         slot = std::make_unique<BitmapMasks>();
-        slot->words = n;
         slot->rows.resize(static_cast<std::size_t>(font_glyph_count * 8 * n));
         const PackedFont8x8& font = packed_font8x8();
         for (int g = 0; g < font_glyph_count; ++g)
             for (int gy = 0; gy < 8; ++gy) {
+                const auto dot = static_cast<std::size_t>(n);
                 std::uint8_t bytes[8 * max_text_size] = {};
                 for (int gx = 0; gx < 8; ++gx)
-                    if (font.rows[g][gy] & (0x80u >> gx)) std::memset(bytes + gx * n, 0xff, static_cast<std::size_t>(n));
-                std::memcpy(&slot->rows[static_cast<std::size_t>((g * 8 + gy) * n)], bytes, static_cast<std::size_t>(8 * n));
+                    if (font.rows[g][gy] & (0x80u >> gx)) std::memset(bytes + gx * n, 0xff, dot);
+                std::memcpy(&slot->rows[static_cast<std::size_t>(g * 8 + gy) * dot], bytes, 8 * dot);
             }
     }
     return *slot;
@@ -182,9 +181,17 @@ struct StrokedMasks {
     GlyphMask glyphs[font_glyph_count];
 };
 
-// The largest mask: at size 10 the widest glyph reaches (7 + 16 * 10 + 4) / 8
-// = 21 pixels right of the pen and the descent line 20 below the top.
+// Room for the largest mask: the widest glyph at the largest size and the
+// last phase, and the descent line at the largest size; every pixel of it
+// has an offset that fits MaskPixel.
 constexpr int max_mask_side = 32;
+static_assert((stroked_units_per_size - 1 + stroked_max_advance * max_text_size + stroked_units_per_size / 2) /
+                      stroked_units_per_size <
+                  max_mask_side &&
+              ((stroked_cap_height + stroked_descent) * max_text_size + stroked_units_per_size / 2) /
+                      stroked_units_per_size <
+                  max_mask_side);
+static_assert((max_mask_side - 1) * screen_width + max_mask_side - 1 <= 0xffff);
 
 // The pixels of a one-pixel line from (x0, y0) to (x1, y1), both ends
 // included, stepped from the first end to the second.
@@ -223,8 +230,8 @@ StrokedMasks draw_masks(int size, int phase) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < mask.width; ++x)
                 if (ink[y][x])
-                    masks.pixels.push_back({static_cast<std::uint16_t>(y * screen_width + x), static_cast<std::uint8_t>(x),
-                                            static_cast<std::uint8_t>(y)});
+                    masks.pixels.push_back({static_cast<std::uint16_t>(y * screen_width + x),
+                                            static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
         mask.count = static_cast<int>(masks.pixels.size()) - first[g];
         if (mask.count)
             while ((masks.pixels.size() - static_cast<std::size_t>(first[g])) % mask_pixel_group)

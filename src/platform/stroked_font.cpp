@@ -112,12 +112,13 @@ constexpr StrokedGlyph stroked_glyphs[font_glyph_count] = {
 
 namespace {
 
-// True when every path reads and each of its points lies inside its glyph's
-// box (0 <= x <= advance, 0 <= y <= the descent line).
+// True when every advance is at most stroked_max_advance, and every path
+// reads and each of its points lies inside its glyph's box (0 <= x <=
+// advance, 0 <= y <= the descent line).
 constexpr bool glyph_paths_well_formed() {
     constexpr int bottom = stroked_cap_height + stroked_descent;
     for (const StrokedGlyph& glyph : stroked_glyphs) {
-        if (!glyph.path || glyph.advance <= 0) return false;
+        if (!glyph.path || glyph.advance <= 0 || glyph.advance > stroked_max_advance) return false;
         bool inside = true;
         const int stopped = read_stroked_path(glyph.path, [&](const StrokedSegment& s) {
             inside = inside && s.x0 <= glyph.advance && s.x1 <= glyph.advance && s.y0 <= bottom && s.y1 <= bottom;
@@ -130,7 +131,8 @@ constexpr bool glyph_paths_well_formed() {
 // How many segments all the paths hold.
 constexpr int segments_in_paths() {
     int count = 0;
-    for (const StrokedGlyph& glyph : stroked_glyphs) read_stroked_path(glyph.path, [&](const StrokedSegment&) { ++count; });
+    for (const StrokedGlyph& glyph : stroked_glyphs)
+        read_stroked_path(glyph.path, [&](const StrokedSegment&) { ++count; });
     return count;
 }
 

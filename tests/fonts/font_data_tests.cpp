@@ -188,7 +188,9 @@ TEST(FontShapes, FontTwoStrokesRunBetweenWhereTheirPointsLandAtEverySize) {
     // the box of the glyph's points. After a space (4 units) the pen of an
     // odd size stands half a pixel on, the other rounding every advance of
     // the font can give.
-    auto land = [](int units, int size) { return (units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
+    auto land = [](int units, int size) {
+        return (units * size + stroked_units_per_size / 2) / stroked_units_per_size;
+    };
     for (int size = 1; size <= 10; ++size)
         for (int pen : {0, 4}) {
             for (int code = font_first_code + 1; code <= font_last_code; ++code) {
