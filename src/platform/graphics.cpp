@@ -162,10 +162,9 @@ void draw_bitmap_text(long long x, long long y, const char* text) {
 // Each (size, phase) is drawn once, on first use, by walking every stroke
 // one pixel at a time; drawing a line of text then sets only the masks'
 // pixels, so whatever lies between the strokes stays as it was.
-struct MaskPixel {
-    std::uint16_t offset;  // y * screen_width + x, for a glyph wholly on the screen
-    std::uint8_t x, y;
-};
+// A pixel of a mask as its offset from the pen's pixel on the screen,
+// y * screen_width + x; x stays below max_mask_side, so both come back.
+using MaskPixel = std::uint16_t;
 // A mask's pixels are set in groups of this many, one loop round for each,
 // so that few rounds end; its last group is filled up with copies of its
 // first pixel, set twice.
@@ -191,7 +190,7 @@ static_assert((stroked_units_per_size - 1 + stroked_max_advance * max_text_size 
               ((stroked_cap_height + stroked_descent) * max_text_size + stroked_units_per_size / 2) /
                       stroked_units_per_size <
                   max_mask_side);
-static_assert((max_mask_side - 1) * screen_width + max_mask_side - 1 <= 0xffff);
+static_assert((max_mask_side - 1) * screen_width + max_mask_side - 1 <= std::numeric_limits<MaskPixel>::max());
 
 // The pixels of a one-pixel line from (x0, y0) to (x1, y1), both ends
 // included, stepped from the first end to the second.
@@ -230,8 +229,7 @@ StrokedMasks draw_masks(int size, int phase) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < mask.width; ++x)
                 if (ink[y][x])
-                    masks.pixels.push_back({static_cast<std::uint16_t>(y * screen_width + x),
-                                            static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
+                    masks.pixels.push_back(static_cast<MaskPixel>(y * screen_width + x));
         mask.count = static_cast<int>(masks.pixels.size()) - first[g];
         if (mask.count)
             while ((masks.pixels.size() - static_cast<std::size_t>(first[g])) % mask_pixel_group)
@@ -278,10 +276,10 @@ void draw_stroked_text(long long x, long long y, const char* text) {
         if (rows_inside && left >= 0 && left + mask.width <= screen_width) {
             std::uint8_t* const corner = top_row + left;
             for (int i = 0; i < mask.count; i += mask_pixel_group)
-                for (int k = 0; k < mask_pixel_group; ++k) corner[mask.pixels[i + k].offset] = colour;
+                for (int k = 0; k < mask_pixel_group; ++k) corner[mask.pixels[i + k]] = colour;
         } else if (left + mask.width > 0) {
             for (int i = 0; i < mask.count; ++i) {
-                const long long px = left + mask.pixels[i].x, py = y + mask.pixels[i].y;
+                const long long px = left + mask.pixels[i] % screen_width, py = y + mask.pixels[i] / screen_width;
                 if (px >= 0 && px < screen_width && py >= 0 && py < screen_height)
                     plot(static_cast<int>(px), static_cast<int>(py), colour);
             }
