@@ -162,9 +162,11 @@ void draw_bitmap_text(long long x, long long y, const char* text) {
 // Each (size, phase) is drawn once, on first use, by walking every stroke
 // one pixel at a time; drawing a line of text then sets only the masks'
 // pixels, so whatever lies between the strokes stays as it was.
+
 // A pixel of a mask as its offset from the pen's pixel on the screen,
 // y * screen_width + x; x stays below max_mask_side, so both come back.
 using MaskPixel = std::uint16_t;
+
 // A mask's pixels are set in groups of this many, one loop round for each,
 // so that few rounds end; its last group is filled up with copies of its
 // first pixel, set twice.
