@@ -1,6 +1,7 @@
-// The two fonts' glyphs: well-formed data, letters on a common baseline,
-// every glyph inside its box, and even, untouching spacing as drawn by the
-// graphics layer.
+// The two fonts' glyphs: well-formed data, font 2's one reader of its paths
+// and the store that holds every glyph's segments whole, letters on a common
+// baseline, every glyph inside its box, strokes where their points land,
+// and even, untouching spacing as drawn by the graphics layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
