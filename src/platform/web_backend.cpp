@@ -1,0 +1,173 @@
+// The browser backend. The page (web/page.js) holds the canvas and the
+// keyboard; this side holds the key queue and turns the screen's colour
+// indices into RGBA pixels for the canvas. While the game waits, the
+// program is suspended (Asyncify) on a promise that a key event or a timer
+// settles: nothing runs meanwhile, no animation frame, no polling timer.
+// The screen is shown only at the waits and only when it changed since it
+// was last shown, and again when the page changes the canvas's size.
+#include "web_backend.hpp"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend.hpp"
+#include "platform.hpp"
+#include "screen.hpp"
+#include "web_keys.hpp"
+
+// The page's side; Module.page is the object web/page.js hands the module.
+// (These bodies pass through the C preprocessor: no # and no ' in them.)
+EM_JS(int, page_open, (), { return Module["page"].open() ? 1 : 0; });
+EM_JS(void, page_show, (const void* pixels, int width, int height), {
+    Module["page"].show(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+});
+EM_JS(void, page_wait, (int is_pause, int ms), { Module["page"].wait(is_pause ? "pause" : "key", ms); });
+EM_ASYNC_JS(void, page_await_key, (), { await new Promise(resolve => Module["page"].awaitKey(resolve)); });
+EM_ASYNC_JS(void, page_await_timer, (int ms), { await new Promise(resolve => setTimeout(resolve, ms)); });
+EM_ASYNC_JS(void, page_end, (int status), {
+    Module["page"].end(status);
+    await new Promise(() => {});
+});
+
+namespace {
+
+std::deque<int> typed;                // key codes typed and not yet read, in order
+std::vector<std::uint32_t> pixels;    // the canvas's RGBA pixels
+int out_width = screen_width;         // the canvas's size in pixels
+int out_height = screen_height;
+bool graphics_on = false;
+bool have_shown = false;
+std::uint32_t shown_generation = 0;
+char key_text[64];                    // the event's key (first half) and code (second half)
+
+// RGBA bytes of each palette register, as one little-endian word.
+void palette_words(std::uint32_t words[16]) {
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t rgb = ega_rgb(screen.registers[i]);
+        words[i] = 0xff000000u | (rgb & 0xffu) << 16 | (rgb & 0xff00u) | (rgb >> 16 & 0xffu);
+    }
+}
+
+// Draws the screen into the canvas's pixels and hands them to the page.
+// The canvas is the screen's own size, or a size the page chose where the
+// screen is scaled here, each canvas pixel taking the screen pixel under
+// its centre.
+void show_screen() {
+    std::uint32_t words[16];
+    palette_words(words);
+    pixels.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(out_height));
+    std::uint32_t* out = pixels.data();
+    if (out_width == screen_width && out_height == screen_height) {
+        for (int y = 0; y < screen_height; ++y)
+            for (int x = 0; x < screen_width; ++x) *out++ = words[screen.pixels[y][x]];
+    } else {
+        for (int y = 0; y < out_height; ++y) {
+            const std::uint8_t* in = screen.pixels[(2 * y + 1) * screen_height / (2 * out_height)];
+            for (int x = 0; x < out_width; ++x) *out++ = words[in[(2 * x + 1) * screen_width / (2 * out_width)]];
+        }
+    }
+    page_show(pixels.data(), out_width, out_height);
+    shown_generation = screen.generation;
+    have_shown = true;
+}
+
+void show_if_changed() {
+    if (!have_shown || shown_generation != screen.generation) show_screen();
+}
+
+bool open(std::string& why) {
+    if (!page_open()) {
+        why = "the page has no canvas to draw on";
+        return false;
+    }
+    graphics_on = true;
+    have_shown = false;
+    return true;
+}
+
+// Graphics mode off: the canvas keeps the screen as the game left it.
+void close() {
+    if (!graphics_on) return;
+    show_if_changed();
+    graphics_on = false;
+}
+
+int read_key() {
+    if (!graphics_on) return 27;  // nothing left to type into: leave as ESC would
+    show_if_changed();
+    page_wait(0, 0);
+    while (typed.empty()) page_await_key();
+    const int code = typed.front();
+    typed.pop_front();
+    return code;
+}
+
+void pause(int ms) {
+    if (!graphics_on) return;
+    show_if_changed();
+    page_wait(1, ms);
+    if (ms > 0) page_await_timer(ms);
+}
+
+void* take_memory(std::size_t size) { return std::malloc(size ? size : 1); }
+void release_memory(void* piece) { std::free(piece); }
+
+void on_end(int status) { end_in_page(status); }
+
+const Backend web_backend{open, close, read_key, pause, take_memory, release_memory, nullptr, on_end};
+
+}  // namespace
+
+void use_web_backend() { set_backend(&web_backend); }
+
+void end_in_page(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    page_end(status);
+    std::abort();  // not reached: the page never resumes an ended program
+}
+
+// Called by the page.
+extern "C" {
+
+// Where the page writes a key event's key and code, each a C string.
+EMSCRIPTEN_KEEPALIVE char* web_key_text() { return key_text; }
+
+// One keydown event, its key and code in web_key_text(); modifiers bit 0
+// Ctrl, bit 1 Alt, bit 2 Meta. Queues its codes; returns bit 0 when the
+// page should keep the browser from acting on it, bit 1 for the full-screen
+// toggle, bit 2 when it gave the game a code.
+EMSCRIPTEN_KEEPALIVE int web_key(int modifiers) {
+    key_text[31] = key_text[63] = '\0';
+    WebKeyEvent event;
+    event.key = std::string_view(key_text);
+    event.code = std::string_view(key_text + 32);
+    event.ctrl = modifiers & 1;
+    event.alt = modifiers & 2;
+    event.meta = modifiers & 4;
+    const WebKeyCodes codes = translate_web_key(event);
+    for (int i = 0; i < codes.count; ++i) typed.push_back(codes.codes[i]);
+    return (codes.take ? 1 : 0) | (codes.toggle_full_screen ? 2 : 0) | (codes.count > 0 ? 4 : 0);
+}
+
+// One code from a touch button.
+EMSCRIPTEN_KEEPALIVE void web_press(int code) { typed.push_back(code & 0xff); }
+
+// The canvas's size in pixels changed: the screen is drawn again at once
+// when one has been shown.
+EMSCRIPTEN_KEEPALIVE void web_canvas_size(int width, int height) {
+    if (width < 1 || height < 1 || width > 16384 || height > 16384) return;
+    if (width == out_width && height == out_height) return;
+    out_width = width;
+    out_height = height;
+    if (have_shown) show_screen();
+}
+
+}  // extern "C"

@@ -1,0 +1,12 @@
+// The browser backend: the screen goes to the page's canvas, keys come
+// from the page's keyboard events and touch buttons, pauses await a timer.
+// Built with Emscripten and Asyncify only.
+#pragma once
+
+// Makes the browser backend the active one.
+void use_web_backend();
+
+// Ends the program as the page shows it: reports the status to the page
+// and then waits for ever, so that nothing runs after the end (the page
+// starts a fresh program for another game).
+[[noreturn]] void end_in_page(int status);

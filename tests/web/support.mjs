@@ -1,0 +1,187 @@
+// What the browser tests share: a static server on a free port of
+// 127.0.0.1, Debian's chromium through playwright-core, the native
+// zelmor-replay and its PNG shots, and the page's canvas read back.
+import { execFile } from 'node:child_process';
+import { createReadStream, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { inflateSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const here = new URL('.', import.meta.url).pathname;
+const top = resolve(here, '../..');
+export const buildDir = resolve(process.env.ZELMOR_WEB_BUILD || join(top, 'build-web'));
+export const siteDir = join(buildDir, 'site');
+export const replayProgram = process.env.ZELMOR_REPLAY || join(buildDir, 'native', 'zelmor-replay');
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.json': 'application/manifest+json',
+  '.webmanifest': 'application/manifest+json',
+  '.bgi': 'application/octet-stream',
+};
+
+// Serves root under prefix ("/" or "/some/folder/") on 127.0.0.1 at a port
+// the system picks. answers maps a path to { status, body } given instead
+// of the file (a missing or damaged picture); log collects the paths asked.
+export async function startServer(root, { prefix = '/', answers = {} } = {}) {
+  const log = [];
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    log.push(path);
+    if (answers[path]) {
+      const { status, body = '' } = answers[path];
+      response.writeHead(status, { 'Content-Type': types[extname(path)] || 'application/octet-stream' });
+      response.end(body);
+      return;
+    }
+    let file = null;
+    if (path.startsWith(prefix)) {
+      const inside = path.slice(prefix.length) || 'index.html';
+      const candidate = normalize(join(root, inside));
+      if (candidate.startsWith(root + sep) && existsSync(candidate) && statSync(candidate).isFile()) file = candidate;
+    }
+    if (!file) {
+      response.writeHead(404, { 'Content-Type': 'text/plain' });
+      response.end('not found');
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
+                              'Cache-Control': 'no-cache' });
+    createReadStream(file).pipe(response);
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const url = `http://127.0.0.1:${server.address().port}${prefix}`;
+  return {
+    url, log,
+    close: () => new Promise((ok) => { server.closeAllConnections?.(); server.close(ok); }),
+  };
+}
+
+// Headless chromium as Debian ships it. Playwright adds --no-sandbox
+// itself when running as root.
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--no-first-run'],
+  });
+}
+
+// A page that records what went wrong in it: uncaught exceptions and
+// console errors.
+export async function openPage(context, url, { clock = false } = {}) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push('uncaught: ' + error.message));
+  page.on('console', (entry) => { if (entry.type() === 'error') problems.push('console: ' + entry.text()); });
+  if (clock) await page.clock.install();
+  await page.goto(url);
+  return { page, problems };
+}
+
+// Waits until the running program has reached n waits.
+export async function waitForWaits(page, n) {
+  await page.waitForFunction((count) => window.zelmorPage && window.zelmorPage.waits.length >= count, n);
+}
+
+export async function waitForEnd(page) {
+  await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.status !== null);
+  return page.evaluate(() => window.zelmorPage.status);
+}
+
+// The canvas's pixels as RGB, with its size.
+export async function canvasPixels(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let text = '';
+    for (let i = 0; i < image.data.length; i += 4)
+      text += String.fromCharCode(image.data[i], image.data[i + 1], image.data[i + 2]);
+    return { width: canvas.width, height: canvas.height, data: btoa(text) };
+  });
+  return { width, height, rgb: Buffer.from(data, 'base64') };
+}
+
+// An 8-bit indexed PNG (as zelmor-replay writes them) as RGB.
+export function readIndexedPng(file) {
+  const bytes = readFileSync(file);
+  let at = 8;
+  let width = 0; let height = 0; let palette = null;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error(`${file}: not an 8-bit indexed PNG`);
+    } else if (type === 'PLTE') palette = body;
+    else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const rows = Buffer.alloc(width * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+    for (let x = 0; x < width; ++x) {
+      const left = x > 0 ? rows[y * width + x - 1] : 0;
+      const up = y > 0 ? rows[(y - 1) * width + x] : 0;
+      const corner = x > 0 && y > 0 ? rows[(y - 1) * width + x - 1] : 0;
+      let value = line[x];
+      if (filter === 1) value += left;
+      else if (filter === 2) value += up;
+      else if (filter === 3) value += (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left); const pb = Math.abs(p - up); const pc = Math.abs(p - corner);
+        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      rows[y * width + x] = value & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) palette.copy(rgb, i * 3, rows[i] * 3, rows[i] * 3 + 3);
+  return { width, height, rgb };
+}
+
+// Runs zelmor-replay with the keys (its own escapes) in a folder holding
+// the site's picture; gives its status, its waits as the page names them
+// ("key", "pause MS") and its shots in order.
+export function replay(keys) {
+  const folder = mkdtempSync(join(tmpdir(), 'zelmor-web-replay-'));
+  const shots = join(folder, 'shots');
+  return new Promise((ok, fail) => {
+    execFile(replayProgram, ['--shots', shots, keys], { cwd: siteDir }, (error, stdout, stderr) => {
+      if (error && typeof error.code !== 'number') { fail(error); return; }
+      const status = error ? error.code : 0;
+      const waits = [];
+      for (const line of stderr.split('\n')) {
+        const [, what] = line.split('\t');
+        if (!what) continue;
+        if (what.startsWith('key')) waits.push('key');
+        else if (what.startsWith('pause')) waits.push(what);
+      }
+      const files = readdirSync(shots).sort().map((name) => join(shots, name));
+      ok({ status, waits, shots: files, stderr, cleanup: () => rmSync(folder, { recursive: true, force: true }) });
+    });
+  });
+}
+
+// Where two same-sized RGB images differ first, or null.
+export function firstDifference(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return `size ${a.width}x${a.height} against ${b.width}x${b.height}`;
+  for (let i = 0; i < a.rgb.length; ++i) {
+    if (a.rgb[i] !== b.rgb[i]) {
+      const pixel = Math.floor(i / 3);
+      return `pixel (${pixel % a.width}, ${Math.floor(pixel / a.width)})`;
+    }
+  }
+  return null;
+}

@@ -1,0 +1,16 @@
+// The empty program of the page's start-up figures: the same page and
+// backend, a black screen shown at the first wait, and no game. What the
+// game's page takes beyond this is the game's own.
+#include "platform/graphics.hpp"
+#include "platform/platform.hpp"
+#include "platform/web_backend.hpp"
+
+int main() {
+    use_web_backend();
+    std::int16_t driver = 0;
+    std::int16_t mode = 0;
+    initgraph(&driver, &mode, "");
+    read_key();
+    closegraph();
+    end_in_page(0);
+}

@@ -1,0 +1,237 @@
+// The page around the game, appended to zelmor.js after the module's
+// factory createZelmor. It fetches the map picture, starts the program,
+// sizes the canvas, turns key events and touch buttons into the game's
+// keys, and shows the end. It runs only on events: while the game waits
+// nothing here runs either.
+(function () {
+  'use strict';
+
+  const screenWidth = 640;
+  const screenHeight = 480;
+  const byId = (id) => document.getElementById(id);
+  const stage = byId('stage');
+  const canvas = byId('screen');
+  const message = byId('message');
+  const touch = byId('touch');
+  const again = byId('again');
+  const fullButton = byId('fullscreen');
+
+  // What tests and the start-up figures read: the waits the running program
+  // has reached ("key", or "pause MS"), the frames shown, when the first one
+  // was shown (ms since navigation), and the end's status.
+  const report = {
+    runs: 0, waits: [], frames: 0, firstFrame: null, status: null, out: [], err: [], picture: '',
+  };
+  window.zelmorPage = report;
+
+  let game = null;       // the running program's module; null before its start and after its end
+  let wakeKey = null;    // settles the program's wait for a key
+  let current = null;    // the last program's module, also after its end, for drawing at a new size
+  let context = null;
+  let escapeHint = '';
+
+  function say(text) { message.textContent = text; }
+
+  // The sizing rule, in device pixels: the largest whole factor of the
+  // screen when it fills at least 85 % of the height there is, otherwise
+  // the largest 4:3 rectangle that fits, drawn by the program at that size.
+  function fit(width, height) {
+    const factor = Math.floor(Math.min(width / screenWidth, height / screenHeight));
+    if (factor >= 1 && screenHeight * factor >= 0.85 * height) {
+      return { whole: true, width: screenWidth, height: screenHeight,
+               shownWidth: screenWidth * factor, shownHeight: screenHeight * factor };
+    }
+    let h = Math.min(height, Math.floor(width * 3 / 4));
+    let w = Math.floor(h * 4 / 3);
+    w = Math.max(1, w);
+    h = Math.max(1, h);
+    return { whole: false, width: w, height: h, shownWidth: w, shownHeight: h };
+  }
+
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.floor(stage.clientWidth * ratio);
+    const height = Math.floor(stage.clientHeight * ratio);
+    if (width < 1 || height < 1) return;
+    const size = fit(width, height);
+    canvas.classList.toggle('whole', size.whole);
+    canvas.style.width = size.shownWidth / ratio + 'px';
+    canvas.style.height = size.shownHeight / ratio + 'px';
+    if (canvas.width !== size.width || canvas.height !== size.height) {
+      canvas.width = size.width;
+      canvas.height = size.height;
+      if (game || report.status !== null) current._web_canvas_size(size.width, size.height);
+    }
+  }
+
+  // The module calls these (src/platform/web_backend.cpp).
+  function pageFor(run) {
+    const stale = () => run !== report.runs;
+    return {
+      open() {
+        context = canvas.getContext('2d', { alpha: false });
+        return context !== null;
+      },
+      show(pixels, width, height) {
+        if (stale()) return;
+        if (canvas.width !== width || canvas.height !== height) {
+          canvas.width = width;
+          canvas.height = height;
+        }
+        context.putImageData(new ImageData(pixels, width, height), 0, 0);
+        report.frames += 1;
+        if (report.firstFrame === null) report.firstFrame = performance.now();
+      },
+      wait(kind, ms) {
+        if (stale()) return;
+        report.waits.push(kind === 'pause' ? 'pause ' + ms : 'key');
+      },
+      awaitKey(resolve) { wakeKey = resolve; },
+      end(status) {
+        if (stale()) return;
+        game = null;
+        wakeKey = null;
+        report.status = status;
+        showEnd(status);
+      },
+    };
+  }
+
+  function wake() {
+    const resolve = wakeKey;
+    wakeKey = null;
+    if (resolve) resolve();
+  }
+
+  function showEnd(status) {
+    const lines = ['The game has ended.'];
+    if (status === 2) lines.push(...report.err, report.picture);
+    else if (status === 12) lines.push(...report.out);
+    else if (status === 255) lines.push(...report.err);
+    say(lines.filter((line) => line).join('\n'));
+    again.hidden = false;
+    again.focus();
+  }
+
+  // Fetches the picture; settles with its bytes (or null) and what the server said.
+  async function fetchPicture() {
+    const address = new URL('zelpic.bgi', document.baseURI).href;
+    try {
+      const response = await fetch('zelpic.bgi', { cache: 'no-cache' });
+      let answer = (response.status + ' ' + response.statusText).trim();
+      if (!response.ok) return { bytes: null, said: 'Fetched ' + address + ': ' + answer + '.' };
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      answer += ', ' + bytes.length + ' bytes';
+      return { bytes, said: 'Fetched ' + address + ': ' + answer + '.' };
+    } catch (error) {
+      return { bytes: null, said: 'Fetched ' + address + ': no answer (' + error.message + ').' };
+    }
+  }
+
+  async function start() {
+    report.runs += 1;
+    const run = report.runs;
+    Object.assign(report, { waits: [], frames: 0, status: null, out: [], err: [], picture: '' });
+    game = null;
+    wakeKey = null;
+    again.hidden = true;
+    say(escapeHint);
+    let module;
+    let picture;
+    try {
+      [picture, module] = await Promise.all([fetchPicture(), createZelmor({
+        page: pageFor(run),
+        print: (line) => { report.out.push(line); },
+        printErr: (line) => { report.err.push(line); },
+      })]);
+    } catch (error) {
+      say('The game could not be loaded: ' + error + '.');
+      again.hidden = false;
+      return;
+    }
+    if (run !== report.runs) return;
+    report.picture = picture.said;
+    if (picture.bytes) module.FS.writeFile('zelpic.bgi', picture.bytes);
+    game = module;
+    current = module;
+    layout();
+    module._web_canvas_size(canvas.width, canvas.height);
+    module.callMain([]);
+  }
+
+  function onKey(event) {
+    if (!game || event.isComposing) return;
+    const text = game._web_key_text();
+    game.stringToUTF8(event.key, text, 32);
+    game.stringToUTF8(event.code, text + 32, 32);
+    const result = game._web_key((event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0));
+    if (result & 1) event.preventDefault();
+    if (result & 2) toggleFullScreen();
+    if (result & 4) wake();
+  }
+
+  function onButton(event) {
+    const button = event.target.closest('button[data-code]');
+    if (!button) return;
+    if (game) {
+      game._web_press(Number(button.dataset.code));
+      wake();
+    }
+    canvas.focus({ preventScroll: true });
+  }
+
+  function showTouch() { touch.hidden = false; layout(); }
+
+  async function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      await document.exitFullscreen().catch(() => {});
+      return;
+    }
+    if (!document.fullscreenEnabled) return;
+    try {
+      await document.documentElement.requestFullscreen({ navigationUI: 'hide' });
+    } catch (error) {
+      return;
+    }
+    let locked = false;
+    if (navigator.keyboard && navigator.keyboard.lock) {
+      try {
+        await navigator.keyboard.lock(['Escape']);
+        locked = true;
+      } catch (error) {
+        locked = false;
+      }
+    }
+    escapeHint = locked ? '' : 'In full screen, Escape only leaves full screen; the game gets it outside.';
+    if (report.status === null) say(escapeHint);
+  }
+
+  function onFullScreenChange() {
+    if (!document.fullscreenElement) {
+      if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+      if (escapeHint && message.textContent === escapeHint) say('');
+      escapeHint = '';
+    }
+    fullButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    layout();
+  }
+
+  if (location.protocol === 'file:') {
+    say('Zelmor Map must be served by a web server: opened as a file, the browser does not run it.');
+    return;
+  }
+  fullButton.hidden = !document.fullscreenEnabled;
+  if (window.matchMedia('(any-pointer: coarse)').matches) touch.hidden = false;
+  document.addEventListener('touchstart', showTouch, { once: true, passive: true });
+  document.addEventListener('keydown', onKey);
+  document.addEventListener('fullscreenchange', onFullScreenChange);
+  touch.addEventListener('click', onButton);
+  fullButton.addEventListener('click', () => { toggleFullScreen(); canvas.focus({ preventScroll: true }); });
+  again.addEventListener('click', () => { start(); canvas.focus({ preventScroll: true }); });
+  stage.addEventListener('pointerdown', () => canvas.focus({ preventScroll: true }));
+  new ResizeObserver(layout).observe(stage);
+  window.addEventListener('resize', layout);
+  layout();
+  canvas.focus({ preventScroll: true });
+  start();
+}());
