@@ -20,7 +20,8 @@
   // has reached ("key", or "pause MS"), the frames shown, when the first one
   // was shown (ms since navigation), and the end's status.
   const report = {
-    runs: 0, waits: [], frames: 0, firstFrame: null, status: null, out: [], err: [], picture: '',
+    runs: 0, waits: [], waitTimes: [], frameAt: {}, frames: 0, firstFrame: null, status: null, out: [], err: [],
+    picture: '',
   };
   window.zelmorPage = report;
 
@@ -85,6 +86,10 @@
       wait(kind, ms) {
         if (stale()) return;
         report.waits.push(kind === 'pause' ? 'pause ' + ms : 'key');
+        report.waitTimes.push(performance.now());
+        // Tests ask for a copy of the canvas at every wait, also at those
+        // that keys typed ahead pass at once.
+        if (window.zelmorKeepFrames) report.frameAt[report.waits.length] = canvasRgb();
       },
       awaitKey(resolve) { wakeKey = resolve; },
       end(status) {
@@ -96,6 +101,21 @@
       },
     };
   }
+
+  // The canvas's pixels as RGB bytes in a binary string, with its size.
+  function canvasRgb() {
+    const image = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const rgb = new Uint8Array(image.length / 4 * 3);
+    for (let i = 0, j = 0; i < image.length; i += 4, j += 3) {
+      rgb[j] = image[i];
+      rgb[j + 1] = image[i + 1];
+      rgb[j + 2] = image[i + 2];
+    }
+    let text = '';
+    for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+    return { width: canvas.width, height: canvas.height, rgb: btoa(text) };
+  }
+  report.canvas = () => canvasRgb();
 
   function wake() {
     const resolve = wakeKey;
@@ -131,7 +151,8 @@
   async function start() {
     report.runs += 1;
     const run = report.runs;
-    Object.assign(report, { waits: [], frames: 0, status: null, out: [], err: [], picture: '' });
+    Object.assign(report, { waits: [], waitTimes: [], frameAt: {}, frames: 0, status: null, out: [], err: [],
+                            picture: '' });
     game = null;
     wakeKey = null;
     again.hidden = true;

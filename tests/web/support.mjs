@@ -72,10 +72,18 @@ export function launchBrowser() {
   });
 }
 
-// A page that records what went wrong in it: uncaught exceptions and
-// console errors.
-export async function openPage(context, url, { clock = false } = {}) {
+// A page that records what went wrong in it: uncaught exceptions, console
+// errors and (in window.zelmorPolicyViolations) what its
+// Content-Security-Policy blocked.
+export async function openPage(context, url, { clock = false, keepFrames = false } = {}) {
   const page = await context.newPage();
+  await page.addInitScript(() => {
+    window.zelmorPolicyViolations = [];
+    document.addEventListener('securitypolicyviolation', (event) => {
+      window.zelmorPolicyViolations.push(event.violatedDirective + ' ' + event.blockedURI);
+    });
+  });
+  if (keepFrames) await page.addInitScript(() => { window.zelmorKeepFrames = true; });
   const problems = [];
   page.on('pageerror', (error) => problems.push('uncaught: ' + error.message));
   page.on('console', (entry) => { if (entry.type() === 'error') problems.push('console: ' + entry.text()); });
@@ -96,15 +104,19 @@ export async function waitForEnd(page) {
 
 // The canvas's pixels as RGB, with its size.
 export async function canvasPixels(page) {
-  const { width, height, data } = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-    let text = '';
-    for (let i = 0; i < image.data.length; i += 4)
-      text += String.fromCharCode(image.data[i], image.data[i + 1], image.data[i + 2]);
-    return { width: canvas.width, height: canvas.height, data: btoa(text) };
-  });
-  return { width, height, rgb: Buffer.from(data, 'base64') };
+  const { width, height, rgb } = await page.evaluate(() => window.zelmorPage.canvas());
+  return { width, height, rgb: Buffer.from(rgb, 'base64') };
+}
+
+// The canvas as it was at wait n (from 1), kept by the page when the test
+// asked for it (keepFrames); given once.
+export async function canvasAtWait(page, n) {
+  const { width, height, rgb } = await page.evaluate((i) => {
+    const frame = window.zelmorPage.frameAt[i];
+    delete window.zelmorPage.frameAt[i];
+    return frame;
+  }, n);
+  return { width, height, rgb: Buffer.from(rgb, 'base64') };
 }
 
 // An 8-bit indexed PNG (as zelmor-replay writes them) as RGB.
