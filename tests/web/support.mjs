@@ -2,7 +2,7 @@
 // 127.0.0.1, Debian's chromium through playwright-core, the native
 // zelmor-replay and its PNG shots, and the page's canvas read back.
 import { execFile } from 'node:child_process';
-import { createReadStream, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -164,24 +164,31 @@ export function readIndexedPng(file) {
 }
 
 // Runs zelmor-replay with the keys (its own escapes) in a folder holding
-// the site's picture; gives its status, its waits as the page names them
-// ("key", "pause MS") and its shots in order.
-export function replay(keys) {
+// the site's picture, or the bytes given as picture (null: none); gives
+// its status, its standard error, its waits as the page names them ("key",
+// "pause MS") and its shots in order.
+export function replay(keys, { picture = readFileSync(join(siteDir, 'zelpic.bgi')) } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'zelmor-web-replay-'));
   const shots = join(folder, 'shots');
+  if (picture) writeFileSync(join(folder, 'zelpic.bgi'), picture);
   return new Promise((ok, fail) => {
-    execFile(replayProgram, ['--shots', shots, keys], { cwd: siteDir }, (error, stdout, stderr) => {
+    execFile(replayProgram, ['--shots', shots, keys], { cwd: folder }, (error, stdout, stderr) => {
       if (error && typeof error.code !== 'number') { fail(error); return; }
       const status = error ? error.code : 0;
       const waits = [];
+      const lines = [];
       for (const line of stderr.split('\n')) {
         const [, what] = line.split('\t');
-        if (!what) continue;
+        if (!what) {
+          if (line) lines.push(line);
+          continue;
+        }
         if (what.startsWith('key')) waits.push('key');
         else if (what.startsWith('pause')) waits.push(what);
       }
       const files = readdirSync(shots).sort().map((name) => join(shots, name));
-      ok({ status, waits, shots: files, stderr, cleanup: () => rmSync(folder, { recursive: true, force: true }) });
+      ok({ status, waits, shots: files, stderr, lines, stdout,
+           cleanup: () => rmSync(folder, { recursive: true, force: true }) });
     });
   });
 }

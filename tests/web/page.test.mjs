@@ -1,0 +1,315 @@
+// The page around the game: the picture's fetch and the loader's own
+// failures, the end and Play again, the canvas's size by the sizing rule,
+// the touch buttons, full screen, an iframe, a page opened as a file, and
+// the feedback pause in real time.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import {
+  canvasAtWait, canvasPixels, firstDifference, launchBrowser, openPage, readIndexedPng, replay, siteDir, startServer,
+  waitForEnd, waitForWaits,
+} from './support.mjs';
+
+const picture = readFileSync(join(siteDir, 'zelpic.bgi'));
+const answers = 'abcdabcdabcdabcdabcda'.split('');
+
+// Problems but the browser's own report of a file the server did not give.
+const realProblems = (problems) => problems.filter((p) => !/Failed to load resource/.test(p));
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer(siteDir, {
+    answers: { '/frame.html': { status: 200, body: '<!DOCTYPE html><title>A lesson</title><link rel="icon" href="icon-48.png">'
+      + '<iframe src="index.html" allow="fullscreen" width="700" height="560"></iframe>' } },
+  });
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+describe('a missing or damaged picture takes the loader\'s own way out', () => {
+  const cases = [
+    { name: 'missing (404)', answer: { status: 404, body: 'not here' }, said: /: 404 Not Found\.$/, bytes: null },
+    { name: 'a server error (500)', answer: { status: 500, body: 'broken' }, said: /: 500 Internal Server Error\.$/,
+      bytes: null },
+    { name: 'empty', answer: { status: 200, body: Buffer.alloc(0) }, said: /: 200 OK, 0 bytes\.$/,
+      bytes: Buffer.alloc(0) },
+    { name: 'cut short', answer: { status: 200, body: picture.subarray(0, 100) }, said: /: 200 OK, 100 bytes\.$/,
+      bytes: picture.subarray(0, 100) },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const own = await startServer(siteDir, { answers: { '/zelpic.bgi': c.answer } });
+      const expected = await replay('xx', { picture: c.bytes });
+      try {
+        assert.equal(expected.status, 2);
+        assert.equal(expected.lines.length, 1, expected.stderr);
+        // Tall enough that the canvas, with the end's three lines below it,
+        // is shown at a whole factor.
+        const context = await browser.newContext({ viewport: { width: 800, height: 660 } });
+        const { page, problems } = await openPage(context, own.url);
+        await waitForWaits(page, 1);
+        await page.keyboard.press('x');
+        await waitForWaits(page, 2);
+        await page.keyboard.press('x');
+        assert.equal(await waitForEnd(page), 2);
+        const lines = (await page.textContent('#message')).split('\n');
+        assert.equal(lines[0], 'The game has ended.');
+        assert.equal(lines[1], expected.lines[0], 'the loader\'s own line, as the native game writes it');
+        assert.equal(lines[2].startsWith(`Fetched ${own.url}zelpic.bgi: `), true, lines[2]);
+        assert.match(lines[2], c.said);
+        assert.equal(lines.length, 3);
+        // The lines took room from the canvas: it is laid out anew.
+        await page.waitForFunction(() => document.getElementById('screen').width === 640);
+        const end = firstDifference(await canvasPixels(page), readIndexedPng(expected.shots.at(-1)));
+        assert.equal(end, null, `the canvas at the end differs at ${end}`);
+        assert.equal(await page.isVisible('#again'), true);
+        assert.deepEqual(realProblems(problems), []);
+        await context.close();
+      } finally {
+        expected.cleanup();
+        await own.close();
+      }
+    });
+  }
+});
+
+test('the end leaves the screen and a Play again button that starts a fresh program', async () => {
+  const title = await replay('\\e');
+  try {
+    const fetchesBefore = server.log.filter((p) => p === '/zelpic.bgi').length;
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const { page, problems } = await openPage(context, server.url, { keepFrames: true });
+    await waitForWaits(page, 1);
+    assert.equal(await page.isVisible('#again'), false);
+    await page.keyboard.press('Escape');
+    assert.equal(await waitForEnd(page), 1);
+    assert.equal(await page.textContent('#message'), 'The game has ended.');
+    assert.equal(firstDifference(await canvasPixels(page), readIndexedPng(title.shots.at(-1))), null);
+    // Keys after the end go nowhere and change nothing.
+    await page.keyboard.press('x');
+    assert.equal(await page.evaluate(() => window.zelmorPage.waits.length), 1);
+    // Enter on the focused button plays again, as a click does.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+    await page.keyboard.press('Enter');
+    await waitForWaits(page, 1);
+    assert.deepEqual(await page.evaluate(() => [window.zelmorPage.runs, window.zelmorPage.status]), [2, null]);
+    assert.equal(await page.isVisible('#again'), false);
+    assert.equal(await page.textContent('#message'), '');
+    assert.equal(firstDifference(await canvasAtWait(page, 1), readIndexedPng(title.shots[0])), null);
+    // The fresh program plays a whole game with its globals from zero,
+    // and fetched the picture again (a new map needs no rebuild).
+    assert.equal(server.log.filter((p) => p === '/zelpic.bgi').length, fetchesBefore + 2);
+    await page.keyboard.press('Escape');
+    assert.equal(await waitForEnd(page), 1);
+    await page.click('#again');
+    await waitForWaits(page, 1);
+    await page.keyboard.press('x');
+    await waitForWaits(page, 2);
+    assert.deepEqual(realProblems(problems), []);
+    await context.close();
+  } finally {
+    title.cleanup();
+  }
+});
+
+describe('the canvas fits the viewport by the sizing rule, in device pixels', () => {
+  const sizes = [
+    { name: 'a small window', width: 800, height: 600, ratio: 1 },
+    { name: 'room for a factor of 2', width: 1400, height: 1100, ratio: 1 },
+    { name: 'a 1366 x 768 laptop', width: 1366, height: 768, ratio: 1 },
+    { name: 'a high-density screen', width: 1280, height: 800, ratio: 2 },
+    { name: 'a phone, upright', width: 390, height: 844, ratio: 3, mobile: true },
+    { name: 'a phone, on its side', width: 844, height: 390, ratio: 3, mobile: true },
+    { name: 'smaller than the screen', width: 500, height: 400, ratio: 1 },
+  ];
+  for (const size of sizes) {
+    test(`${size.name}: ${size.width} x ${size.height} at ${size.ratio}`, async () => {
+      const context = await browser.newContext({
+        viewport: { width: size.width, height: size.height }, deviceScaleFactor: size.ratio,
+        isMobile: !!size.mobile, hasTouch: !!size.mobile,
+      });
+      const { page, problems } = await openPage(context, server.url);
+      await waitForWaits(page, 1);
+      const got = await page.evaluate(() => {
+        const box = (id) => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+        };
+        const canvas = document.getElementById('screen');
+        const stage = document.getElementById('stage');
+        return {
+          canvas: box('screen'), bar: box('bar'), backing: [canvas.width, canvas.height],
+          stage: [stage.clientWidth, stage.clientHeight], whole: canvas.classList.contains('whole'),
+          scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+          view: [innerWidth, innerHeight], touch: !document.getElementById('touch').hidden,
+        };
+      });
+      // Nothing scrolls, and canvas and buttons lie inside the viewport.
+      assert.ok(got.scroll[0] <= got.view[0] && got.scroll[1] <= got.view[1], JSON.stringify(got));
+      for (const r of [got.canvas, got.bar]) {
+        assert.ok(r.left >= 0 && r.top >= 0 && r.right <= got.view[0] + 0.01 && r.bottom <= got.view[1] + 0.01,
+                  JSON.stringify(got));
+      }
+      const width = Math.floor(got.stage[0] * size.ratio);
+      const height = Math.floor(got.stage[1] * size.ratio);
+      const factor = Math.floor(Math.min(width / 640, height / 480));
+      const shown = [got.canvas.width * size.ratio, got.canvas.height * size.ratio];
+      if (factor >= 1 && 480 * factor >= 0.85 * height) {
+        assert.equal(got.whole, true);
+        assert.deepEqual(got.backing, [640, 480]);
+        assert.ok(Math.abs(shown[0] - 640 * factor) < 1 && Math.abs(shown[1] - 480 * factor) < 1, `${shown}`);
+      } else {
+        assert.equal(got.whole, false);
+        const [w, h] = got.backing;
+        assert.ok(w <= width && h <= height, `${got.backing} in ${width} x ${height}`);
+        assert.ok(w >= width - 1 || h === height, `${got.backing} fills ${width} x ${height} one way`);
+        assert.ok(Math.abs(w * 3 - h * 4) <= 4, `${got.backing} is 4:3`);
+        assert.ok(Math.abs(shown[0] - w) < 1 && Math.abs(shown[1] - h) < 1, `${shown} shows ${got.backing}`);
+      }
+      // The screen was drawn at that size: the title's white letters are there.
+      const pixels = await canvasPixels(page);
+      assert.ok(pixels.rgb.some((v) => v === 255), 'the canvas shows the title');
+      assert.equal(got.touch, !!size.mobile, 'touch buttons only on a touch screen');
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+
+  test('a resize draws the screen again at the new size', async () => {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const { page } = await openPage(context, server.url);
+    await waitForWaits(page, 1);
+    await page.setViewportSize({ width: 1366, height: 768 });
+    await page.waitForFunction(() => document.getElementById('screen').width !== 640);
+    const pixels = await canvasPixels(page);
+    assert.notEqual(pixels.width, 640);
+    assert.ok(pixels.rgb.some((v) => v === 255), 'the canvas shows the title at its new size');
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.waitForFunction(() => document.getElementById('screen').width === 640);
+    const title = await replay('\\e');
+    try {
+      assert.equal(firstDifference(await canvasPixels(page), readIndexedPng(title.shots[0])), null);
+    } finally {
+      title.cleanup();
+    }
+    assert.equal(await page.evaluate(() => window.zelmorPage.waits.length), 1, 'no wait passed meanwhile');
+    await context.close();
+  });
+});
+
+describe('the touch buttons on a phone', () => {
+  const cases = [
+    { name: 'a whole game with the buttons, N at the end', taps: ['Continue', 'Continue', ...answers, 'Continue', 'N'],
+      keys: '  ' + answers.join('') + ' n', status: 0 },
+    { name: 'Y plays again, Exit at a question and at the score', taps: ['Continue', 'Continue', ...answers,
+      'Continue', 'Y', 'Continue', 'Continue', 'Exit', 'Exit'], keys: '  ' + answers.join('') + ' y  \\e\\e',
+      status: 1 },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const expected = await replay(c.keys);
+      try {
+        assert.equal(expected.status, c.status);
+        const context = await browser.newContext({
+          viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+        });
+        const { page, problems } = await openPage(context, server.url, { clock: true });
+        const buttons = await page.$$eval('#touch button', (all) => all.map((b) => {
+          const r = b.getBoundingClientRect();
+          return { text: b.textContent, width: r.width, height: r.height, bottom: r.bottom };
+        }));
+        assert.deepEqual(buttons.map((b) => b.text), ['a', 'b', 'c', 'd', 'Continue', 'Exit', 'Y', 'N']);
+        for (const b of buttons) {
+          assert.ok(b.width >= 44 && b.height >= 44, `${b.text} is large enough for a finger`);
+          assert.ok(b.bottom <= 844, `${b.text} is inside the viewport`);
+        }
+        let tap = 0;
+        for (let i = 0; i < expected.waits.length; ++i) {
+          await waitForWaits(page, i + 1);
+          if (expected.waits[i] === 'key') {
+            await page.tap(`#touch button:text-is("${c.taps[tap++]}")`);
+          } else {
+            await page.clock.runFor(Number(expected.waits[i].split(' ')[1]));
+          }
+        }
+        assert.equal(await waitForEnd(page), c.status);
+        assert.deepEqual(await page.evaluate(() => window.zelmorPage.waits), expected.waits);
+        assert.equal(tap, c.taps.length);
+        assert.deepEqual(problems, []);
+        await context.close();
+      } finally {
+        expected.cleanup();
+      }
+    });
+  }
+});
+
+test('Alt+Enter toggles full screen and never reaches the game', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const { page, problems } = await openPage(context, server.url);
+  await waitForWaits(page, 1);
+  assert.equal(await page.isVisible('#fullscreen'), true);
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.click('#fullscreen').catch(() => {});  // hidden in full screen; Escape leaves it
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.equal(await page.evaluate(() => window.zelmorPage.waits.length), 1, 'the game saw no key');
+  await page.keyboard.press('x');
+  await waitForWaits(page, 2);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('in an iframe, a click gives the game the keyboard', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 700 } });
+  const { page, problems } = await openPage(context, server.url + 'frame.html');
+  const frame = page.frames().find((f) => f.url().endsWith('/index.html'));
+  await frame.waitForFunction(() => window.zelmorPage && window.zelmorPage.waits.length >= 1);
+  await page.click('iframe');
+  await page.keyboard.press('x');
+  await frame.waitForFunction(() => window.zelmorPage.waits.length >= 2);
+  await page.keyboard.press('Escape');
+  await frame.waitForFunction(() => window.zelmorPage.status === 1);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('opened as a file, the page says it needs a web server', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(join(siteDir, 'index.html')).href);
+  await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+  assert.match(await page.textContent('#message'), /must be served by a web server/);
+  assert.deepEqual(await page.evaluate(() => window.zelmorPage.waits), []);
+  await context.close();
+});
+
+test('the next question comes no sooner than 2 s after the feedback, in real time', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const { page, problems } = await openPage(context, server.url);
+  await waitForWaits(page, 1);
+  await page.keyboard.press('x');
+  await waitForWaits(page, 2);
+  await page.keyboard.press('x');
+  await waitForWaits(page, 3);
+  await page.keyboard.press('a');
+  await waitForWaits(page, 5);
+  const { waits, times } = await page.evaluate(() => ({
+    waits: window.zelmorPage.waits, times: window.zelmorPage.waitTimes,
+  }));
+  assert.deepEqual(waits.slice(0, 5), ['key', 'key', 'key', 'pause 2000', 'key']);
+  assert.ok(times[4] - times[3] >= 1999, `the next question came ${times[4] - times[3]} ms after the feedback`);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
