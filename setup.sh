@@ -4,7 +4,12 @@
 #   bash setup.sh test   installs what the tests need, builds and runs every test;
 #                        then the same tests built with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer, 60 seconds of fuzzing the
-#                        picture reader, and the benchmarks once (printed only)
+#                        picture reader, the browser version and its tests in
+#                        chromium, and the benchmarks once (printed only)
+#   bash setup.sh web    installs what the browser version needs, builds it into
+#                        build-web/ and serves build-web/site/ on
+#                        http://127.0.0.1:8000/ until Ctrl-C
+#   bash setup.sh web build   only builds, and writes build-web/zelmor-web-VERSION.zip
 # Run as root, or as a user who may use sudo.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,13 +17,18 @@ cd "$(dirname "$0")"
 what=${1:-}
 case "$what" in
   play|test) ;;
-  *) echo "usage: bash setup.sh play|test" >&2; exit 2 ;;
+  web) [ -z "${2:-}" ] || [ "$2" = build ] || { echo "usage: bash setup.sh web [build]" >&2; exit 2; } ;;
+  *) echo "usage: bash setup.sh play|test|web [build]" >&2; exit 2 ;;
 esac
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 game_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev"
 test_packages="$game_packages googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-14-dev valgrind"
+# The browser version: Debian's Emscripten (it brings node and python3);
+# its tests drive Debian's chromium with npm's playwright-core.
+web_packages="$game_packages emscripten nodejs python3"
+web_test_packages="$web_packages chromium"
 
 install() {
   local missing=""
@@ -40,8 +50,22 @@ if [ "$what" = play ]; then
   cd build && exec ./zelmor
 fi
 
+if [ "$what" = web ]; then
+  # shellcheck disable=SC2086
+  install $web_packages
+  if [ "${2:-}" = build ]; then
+    exec bash web/build.sh build-web --zip
+  fi
+  bash web/build.sh build-web
+  echo
+  echo "Zelmor Map is served on http://127.0.0.1:8000/ (Ctrl-C stops it)"
+  exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
+fi
+
 # shellcheck disable=SC2086
-install $test_packages
+install $test_packages $web_test_packages
+# A newer nodejs brings its own npm and conflicts with Debian's npm package.
+command -v npm >/dev/null 2>&1 || install npm
 
 # Every part runs even when one before it failed; the summary at the end
 # says which failed, and the script's status is 1 if any did. Timings are
@@ -94,6 +118,26 @@ else
   failed="$failed fuzzing"
 fi
 
+# The browser version built as `bash setup.sh web build` builds it, and its
+# tests in headless chromium (tests/web/); each test starts its own server
+# on a free port of 127.0.0.1.
+section "The browser version and its tests in chromium"
+if bash web/build.sh build-web --zip >"$logs/web-build.log" 2>&1; then
+  tail -n 2 "$logs/web-build.log"
+  if (cd tests/web && npm ci --no-audit --no-fund >"$logs/npm.log" 2>&1); then
+    echo "node $(node --version), playwright-core $(node -p 'require("./tests/web/node_modules/playwright-core/package.json").version')"
+    (cd tests/web && node --test ./*.test.mjs) 2>&1 | tee "$logs/web.log" || failed="$failed browser-tests"
+  else
+    cat "$logs/npm.log"
+    echo "npm ci failed" >"$logs/web.log"
+    failed="$failed browser-test-setup"
+  fi
+else
+  cat "$logs/web-build.log"
+  echo "build failed" >"$logs/web.log"
+  failed="$failed browser-build"
+fi
+
 section "Benchmarks (reported, never judged)"
 bash bench/run.sh build-bench || echo "the benchmarks did not run"
 
@@ -101,6 +145,7 @@ section "Summary"
 echo "all parts:        $SECONDS s"
 echo "fuzzing:          $fuzz_result"
 echo "sanitizer build:  $(ctest_summary "$logs/asan.log")"
+echo "browser tests:    $(grep -E '^# (pass|fail) ' "$logs/web.log" | tr '\n' ' ' || true)"
 [ -n "$failed" ] && echo "FAILED:$failed"
 # Last, ctest's own closing line of the main run.
 ctest_summary "$logs/tests.log"

@@ -14,6 +14,9 @@ const top = resolve(here, '../..');
 export const buildDir = resolve(process.env.ZELMOR_WEB_BUILD || join(top, 'build-web'));
 export const siteDir = join(buildDir, 'site');
 export const replayProgram = process.env.ZELMOR_REPLAY || join(buildDir, 'native', 'zelmor-replay');
+for (const needed of [join(siteDir, 'zelmor.wasm'), replayProgram]) {
+  if (!existsSync(needed)) throw new Error(`${needed} is missing: build the browser version first (bash web/build.sh)`);
+}
 
 const types = {
   '.html': 'text/html; charset=utf-8',
