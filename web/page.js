@@ -33,28 +33,26 @@
 
   function say(text) { message.textContent = text; }
 
-  // The sizing rule, in device pixels: the largest whole factor of the
-  // screen when it fills at least 85 % of the height there is, otherwise
-  // the largest 4:3 rectangle that fits, drawn by the program at that size.
-  function fit(width, height) {
-    const factor = Math.floor(Math.min(width / screenWidth, height / screenHeight));
-    if (factor >= 1 && screenHeight * factor >= 0.85 * height) {
-      return { whole: true, width: screenWidth, height: screenHeight,
-               shownWidth: screenWidth * factor, shownHeight: screenHeight * factor };
+  // The sizing rule of every output, asked of the program: the picture's
+  // size in device pixels. A whole factor keeps the canvas at the screen's
+  // size, enlarged pixel for pixel; any other size is drawn by the program.
+  function fit(program, width, height) {
+    const packed = program._web_fit(width, height);
+    const w = packed >>> 16;
+    const h = packed & 0xffff;
+    const factor = w / screenWidth;
+    if (Number.isInteger(factor) && factor >= 1 && h === screenHeight * factor) {
+      return { whole: true, width: screenWidth, height: screenHeight, shownWidth: w, shownHeight: h };
     }
-    let h = Math.min(height, Math.floor(width * 3 / 4));
-    let w = Math.floor(h * 4 / 3);
-    w = Math.max(1, w);
-    h = Math.max(1, h);
-    return { whole: false, width: w, height: h, shownWidth: w, shownHeight: h };
+    return { whole: false, width: Math.max(1, w), height: Math.max(1, h), shownWidth: w, shownHeight: h };
   }
 
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(stage.clientWidth * ratio);
     const height = Math.floor(stage.clientHeight * ratio);
-    if (width < 1 || height < 1) return;
-    const size = fit(width, height);
+    if (!current || width < 1 || height < 1) return;
+    const size = fit(current, width, height);
     canvas.classList.toggle('whole', size.whole);
     canvas.style.width = size.shownWidth / ratio + 'px';
     canvas.style.height = size.shownHeight / ratio + 'px';

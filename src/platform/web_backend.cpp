@@ -9,6 +9,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "backend.hpp"
 #include "platform.hpp"
+#include "scaler.hpp"
 #include "screen.hpp"
 #include "web_keys.hpp"
 
@@ -56,22 +58,21 @@ void palette_words(std::uint32_t words[16]) {
 }
 
 // Draws the screen into the canvas's pixels and hands them to the page.
-// The canvas is the screen's own size, or a size the page chose where the
-// screen is scaled here, each canvas pixel taking the screen pixel under
-// its centre.
+// The canvas is the screen's own size (the page enlarges it by a whole
+// factor, pixel for pixel), or the picture's rectangle at another size,
+// which the sharp scaler fills.
 void show_screen() {
-    std::uint32_t words[16];
-    palette_words(words);
     pixels.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(out_height));
-    std::uint32_t* out = pixels.data();
     if (out_width == screen_width && out_height == screen_height) {
+        std::uint32_t words[16];
+        palette_words(words);
+        std::uint32_t* out = pixels.data();
         for (int y = 0; y < screen_height; ++y)
             for (int x = 0; x < screen_width; ++x) *out++ = words[screen.pixels[y][x]];
     } else {
-        for (int y = 0; y < out_height; ++y) {
-            const std::uint8_t* in = screen.pixels[(2 * y + 1) * screen_height / (2 * out_height)];
-            for (int x = 0; x < out_width; ++x) *out++ = words[in[(2 * x + 1) * screen_width / (2 * out_width)]];
-        }
+        constexpr PixelLayout rgba_bytes{0, 8, 16, 0xff000000u};
+        scale_screen(screen, out_width, out_height, rgba_bytes, pixels.data(),
+                     static_cast<std::ptrdiff_t>(out_width) * 4);
     }
     page_show(pixels.data(), out_width, out_height);
     shown_generation = screen.generation;
@@ -159,6 +160,14 @@ EMSCRIPTEN_KEEPALIVE int web_key(int modifiers) {
 
 // One code from a touch button.
 EMSCRIPTEN_KEEPALIVE void web_press(int code) { typed.push_back(code & 0xff); }
+
+// The picture's size in an area of width x height device pixels, by the
+// sizing rule of every output: its width in the high 16 bits, its height in
+// the low ones.
+EMSCRIPTEN_KEEPALIVE int web_fit(int width, int height) {
+    const PictureRect rect = fit_picture(std::min(width, 16384), std::min(height, 16384));
+    return rect.w << 16 | rect.h;
+}
 
 // The canvas's size in pixels changed: the screen is drawn again at once
 // when one has been shown.

@@ -166,10 +166,11 @@ describe('the canvas fits the viewport by the sizing rule, in device pixels', ()
         assert.ok(Math.abs(shown[0] - 640 * factor) < 1 && Math.abs(shown[1] - 480 * factor) < 1, `${shown}`);
       } else {
         assert.equal(got.whole, false);
+        // The largest 4:3 rectangle that fits, the width rounded down.
+        const expected = 3 * width >= 4 * height ? [Math.floor(4 * height / 3), height]
+          : [width, Math.floor(3 * width / 4)];
+        assert.deepEqual(got.backing, expected, `the canvas in ${width} x ${height}`);
         const [w, h] = got.backing;
-        assert.ok(w <= width && h <= height, `${got.backing} in ${width} x ${height}`);
-        assert.ok(w >= width - 1 || h === height, `${got.backing} fills ${width} x ${height} one way`);
-        assert.ok(Math.abs(w * 3 - h * 4) <= 4, `${got.backing} is 4:3`);
         assert.ok(Math.abs(shown[0] - w) < 1 && Math.abs(shown[1] - h) < 1, `${shown} shows ${got.backing}`);
       }
       // The screen was drawn at that size: the title's white letters are there.
