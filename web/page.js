@@ -253,4 +253,11 @@
   layout();
   canvas.focus({ preventScroll: true });
   start();
+  // The service worker keeps the site for playing offline, where the
+  // browser has service workers; the game plays the same without one.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    });
+  }
 }());

@@ -82,9 +82,10 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
 test('the end leaves the screen and a Play again button that starts a fresh program', async () => {
   const title = await replay('\\e');
   try {
-    const fetchesBefore = server.log.filter((p) => p === '/zelpic.bgi').length;
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
     const { page, problems } = await openPage(context, server.url, { keepFrames: true });
+    const pictureFetches = () => page.evaluate(() => performance.getEntriesByType('resource')
+      .filter((entry) => entry.name.endsWith('/zelpic.bgi')).length);
     await waitForWaits(page, 1);
     assert.equal(await page.isVisible('#again'), false);
     await page.keyboard.press('Escape');
@@ -104,7 +105,7 @@ test('the end leaves the screen and a Play again button that starts a fresh prog
     assert.equal(firstDifference(await canvasAtWait(page, 1), readIndexedPng(title.shots[0])), null);
     // The fresh program plays a whole game with its globals from zero,
     // and fetched the picture again (a new map needs no rebuild).
-    assert.equal(server.log.filter((p) => p === '/zelpic.bgi').length, fetchesBefore + 2);
+    assert.equal(await pictureFetches(), 2);
     await page.keyboard.press('Escape');
     assert.equal(await waitForEnd(page), 1);
     await page.click('#again');

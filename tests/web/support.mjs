@@ -30,7 +30,8 @@ const types = {
 
 // Serves root under prefix ("/" or "/some/folder/") on 127.0.0.1 at a port
 // the system picks. answers maps a path to { status, body } given instead
-// of the file (a missing or damaged picture); log collects the paths asked.
+// of the file (a missing or damaged picture); log collects the paths asked;
+// setRoot serves another folder from then on (another build of the site).
 export async function startServer(root, { prefix = '/', answers = {} } = {}) {
   const log = [];
   const server = createServer((request, response) => {
@@ -60,19 +61,28 @@ export async function startServer(root, { prefix = '/', answers = {} } = {}) {
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   const url = `http://127.0.0.1:${server.address().port}${prefix}`;
   return {
-    url, log,
+    url, log, answers,
+    setRoot: (other) => { root = other; },
     close: () => new Promise((ok) => { server.closeAllConnections?.(); server.close(ok); }),
   };
 }
 
 // Headless chromium as Debian ships it. Playwright adds --no-sandbox
 // itself when running as root.
+const browserOptions = {
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+         '--no-first-run'],
+};
 export function launchBrowser() {
-  return chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--no-first-run'],
-  });
+  return chromium.launch(browserOptions);
+}
+
+// The same with a profile in folder, as a user's browser has one (a
+// browser context of launchBrowser is a private window, where nothing
+// installs); a browser context itself.
+export function launchProfile(folder, options = {}) {
+  return chromium.launchPersistentContext(folder, { ...browserOptions, ...options });
 }
 
 // A page that records what went wrong in it: uncaught exceptions, console

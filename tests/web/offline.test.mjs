@@ -1,0 +1,248 @@
+// The site as an installable web app that plays offline: the service
+// worker's cache, a new version replacing it whole, a new map picture, the
+// scope of a site below the server's root, the manifest, and the page
+// where service workers are not to be had.
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import {
+  canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, readIndexedPng, replay, siteDir, startServer, waitForWaits,
+} from './support.mjs';
+
+let browser;
+let folder;
+before(async () => {
+  browser = await launchBrowser();
+  folder = mkdtempSync(join(tmpdir(), 'zelmor-web-offline-'));
+});
+after(async () => {
+  await browser?.close();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+// A copy of the site; changed, it stands for another build of it.
+function siteCopy(name, change = () => {}) {
+  const copy = join(folder, name);
+  cpSync(siteDir, copy, { recursive: true });
+  change(copy);
+  return copy;
+}
+
+// Opens the page and waits until its service worker is active and
+// controls it, so that the site's files are in the cache.
+async function visit(context, url) {
+  const opened = await openPage(context, url, { keepFrames: true });
+  await waitForWaits(opened.page, 1);
+  await opened.page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((ok) => navigator.serviceWorker.addEventListener('controllerchange', ok, { once: true }));
+    }
+  });
+  return opened;
+}
+
+// Plays to the first question and compares the canvas with zelmor-replay's at each wait.
+async function playToFirstQuestion(page, expected) {
+  for (const [i, key] of ['x', 'x'].entries()) {
+    await waitForWaits(page, i + 1);
+    await page.keyboard.press(key);
+  }
+  await waitForWaits(page, 3);
+  for (let i = 1; i <= 3; ++i) {
+    const difference = firstDifference(await canvasAtWait(page, i), readIndexedPng(expected.shots[i - 1]));
+    assert.equal(difference, null, `the canvas at wait ${i} differs at ${difference}`);
+  }
+}
+
+// The names of this origin's caches and the paths each holds, asked from a
+// page outside the site's folder, which no service worker of it controls.
+async function cachesSeenFrom(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  const seen = await page.evaluate(async () => {
+    const out = {};
+    for (const name of await caches.keys()) {
+      const cache = await caches.open(name);
+      out[name] = (await cache.keys()).map((request) => new URL(request.url).pathname).sort();
+    }
+    return out;
+  });
+  await page.close();
+  return seen;
+}
+
+test('visited once, the game plays to its first question with the network gone', async () => {
+  const expected = await replay('xx');
+  const server = await startServer(siteDir);
+  try {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const { page, problems } = await visit(context, server.url);
+    await context.setOffline(true);
+    await server.close();  // and the server too: nothing can come from it now
+    await page.reload();
+    assert.equal(await page.evaluate(() => window.zelmorPage.runs), 1);
+    await playToFirstQuestion(page, expected);
+    assert.match(await page.evaluate(() => window.zelmorPage.picture), /: 200 OK, \d+ bytes\.$/);
+    assert.deepEqual(problems, []);
+    assert.deepEqual(await page.evaluate(() => window.zelmorPolicyViolations), []);
+    await context.close();
+  } finally {
+    expected.cleanup();
+    await server.close();
+  }
+});
+
+test('below the server\'s root, a new version replaces the cache whole; the worker keeps to its folder', async () => {
+  const first = siteCopy('first');
+  const second = siteCopy('second', (copy) => {
+    const worker = join(copy, 'service-worker.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const version = '[^']*';/,
+                                                               "const version = 'second';"));
+    const page = join(copy, 'index.html');
+    writeFileSync(page, readFileSync(page, 'utf8').replace('</body>', '<!-- the second build -->\n</body>'));
+  });
+  const server = await startServer(first, {
+    prefix: '/school/maps/zelmor/',
+    answers: { '/school/caches.html': { status: 200, body: '<!DOCTYPE html><title>caches</title>' } },
+  });
+  const outside = server.url.replace('/maps/zelmor/', '/caches.html');
+  const files = ['', 'icon-192.png', 'icon-48.png', 'icon-480.png', 'index.html', 'manifest.webmanifest',
+                 'zelmor.js', 'zelmor.wasm', 'zelpic.bgi'].map((f) => '/school/maps/zelmor/' + f).sort();
+  try {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const { page, problems } = await visit(context, server.url);
+    const scope = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
+    assert.equal(scope, server.url);
+    // A file outside the folder goes to the server; the site's own come from the worker.
+    for (const [url, fromWorker] of [[outside, false], [server.url + 'icon-48.png', true]]) {
+      const [response] = await Promise.all([
+        page.waitForResponse(url), page.evaluate(async (address) => (await fetch(address)).status, url)]);
+      assert.equal(response.status(), 200, url);
+      assert.equal(response.fromServiceWorker(), fromWorker, url);
+    }
+    let caches = await cachesSeenFrom(context, outside);
+    const firstName = Object.keys(caches).find((name) => name.endsWith(' ' + scope));
+    assert.ok(firstName && !firstName.includes(' second '), JSON.stringify(caches));
+    assert.deepEqual(Object.keys(caches), [firstName]);
+    assert.deepEqual(caches[firstName], files);
+    await page.close();
+
+    // The second build on the server: the next visit finds the new worker,
+    // which fills its own cache; when no page of the first is open, it
+    // takes over and the first cache is gone.
+    server.setRoot(second);
+    const next = await openPage(context, server.url);
+    await waitForWaits(next.page, 1);
+    await next.page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      await registration.update();
+      for (;;) {
+        const worker = registration.installing || registration.waiting;
+        if (registration.waiting) return;
+        if (!worker) { await new Promise((ok) => setTimeout(ok, 50)); continue; }
+        await new Promise((ok) => worker.addEventListener('statechange', ok, { once: true }));
+      }
+    });
+    await next.page.close();
+    const secondName = `zelmor-map second ${scope}`;
+    for (let i = 0; i < 100; ++i) {
+      caches = await cachesSeenFrom(context, outside);
+      if (!(firstName in caches)) break;
+      await new Promise((ok) => setTimeout(ok, 50));
+    }
+    assert.deepEqual(Object.keys(caches), [secondName]);
+    assert.deepEqual(caches[secondName], files);
+    // Offline, every file comes from the second build.
+    const last = await openPage(context, server.url);
+    await waitForWaits(last.page, 1);
+    await context.setOffline(true);
+    await last.page.reload();
+    await waitForWaits(last.page, 1);
+    assert.match(await last.page.content(), /<!-- the second build -->/);
+    assert.deepEqual([...problems, ...next.problems, ...last.problems], []);
+    await context.close();
+  } finally {
+    await server.close();
+  }
+});
+
+test('a new map picture is taken at the next visit with a network, and kept for offline', async () => {
+  const site = siteCopy('picture');
+  const server = await startServer(site);
+  try {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const { page, problems } = await visit(context, server.url);
+    const size = readFileSync(join(site, 'zelpic.bgi')).length;
+    assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`, ${size} bytes\\.$`));
+    // A map author puts another picture beside the page.
+    const other = Buffer.concat([readFileSync(join(site, 'zelpic.bgi')), Buffer.from('and more')]);
+    writeFileSync(join(site, 'zelpic.bgi'), other);
+    await page.reload();
+    await waitForWaits(page, 1);
+    assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`, ${other.length} bytes\\.$`));
+    await context.setOffline(true);
+    await page.reload();
+    await waitForWaits(page, 1);
+    assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`, ${other.length} bytes\\.$`));
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    await server.close();
+  }
+});
+
+test('the manifest parses, names icons that exist at their sizes, and makes the site installable', async () => {
+  const server = await startServer(siteDir);
+  try {
+    const context = await launchProfile(join(folder, 'profile'));
+    const { page, problems } = await visit(context, server.url);
+    const session = await context.newCDPSession(page);
+    const manifest = await session.send('Page.getAppManifest');
+    assert.equal(manifest.url, server.url + 'manifest.webmanifest');
+    assert.deepEqual(manifest.errors, []);
+    const parsed = JSON.parse(manifest.data);
+    assert.equal(parsed.name, 'Zelmor Map');
+    assert.ok(parsed.short_name);
+    assert.ok(['fullscreen', 'standalone'].includes(parsed.display));
+    assert.equal(parsed.background_color, '#000000');
+    assert.equal(parsed.theme_color, '#000000');
+    assert.match(parsed.orientation, /^landscape/);
+    for (const icon of parsed.icons) {
+      const bytes = readFileSync(join(siteDir, icon.src));
+      const [width, height] = icon.sizes.split('x').map(Number);
+      assert.equal(bytes.toString('latin1', 12, 16), 'IHDR', icon.src);
+      assert.deepEqual([bytes.readUInt32BE(16), bytes.readUInt32BE(20)], [width, height], icon.src);
+      assert.equal(icon.type, 'image/png');
+    }
+    assert.ok(parsed.icons.some((icon) => Number(icon.sizes.split('x')[0]) >= 192), 'an icon of 192 or more');
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    await server.close();
+  }
+});
+
+test('without service workers the page plays as before, and a reload fetches it anew', async () => {
+  const expected = await replay('xx');
+  const server = await startServer(siteDir);
+  try {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 }, serviceWorkers: 'block' });
+    const { page, problems } = await openPage(context, server.url, { keepFrames: true });
+    await playToFirstQuestion(page, expected);
+    const asked = server.log.length;
+    await page.reload();
+    await playToFirstQuestion(page, expected);
+    assert.ok(server.log.slice(asked).includes('/zelmor.wasm'), 'the reload came from the server');
+    assert.equal(await page.evaluate(() => navigator.serviceWorker?.controller ?? null), null);
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    expected.cleanup();
+    await server.close();
+  }
+});
