@@ -199,7 +199,11 @@
     canvas.focus({ preventScroll: true });
   }
 
-  function showTouch() { touch.hidden = false; layout(); }
+  function showTouch() {
+    touch.hidden = false;
+    document.body.classList.add('touch');
+    layout();
+  }
 
   async function toggleFullScreen() {
     if (document.fullscreenElement) {
@@ -240,7 +244,7 @@
     return;
   }
   fullButton.hidden = !document.fullscreenEnabled;
-  if (window.matchMedia('(any-pointer: coarse)').matches) touch.hidden = false;
+  if (window.matchMedia('(any-pointer: coarse)').matches) showTouch();
   document.addEventListener('touchstart', showTouch, { once: true, passive: true });
   document.addEventListener('keydown', onKey);
   document.addEventListener('fullscreenchange', onFullScreenChange);
