@@ -160,6 +160,8 @@
     try {
       [picture, module] = await Promise.all([fetchPicture(), createZelmor({
         page: pageFor(run),
+        // No terminal here: standard input is empty, never a prompt dialog.
+        stdin: () => null,
         print: (line) => { report.out.push(line); },
         printErr: (line) => { report.err.push(line); },
       })]);

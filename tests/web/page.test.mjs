@@ -79,6 +79,22 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
   }
 });
 
+test('graphics that cannot start end the game with status 255 and the game\'s line', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push('uncaught: ' + error.message));
+  await page.addInitScript(() => { HTMLCanvasElement.prototype.getContext = () => null; });
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.status !== null);
+  assert.equal(await page.evaluate(() => window.zelmorPage.status), 255);
+  assert.equal(await page.textContent('#message'),
+               'The game has ended.\nzelmor: cannot start graphics: the page has no canvas to draw on');
+  assert.equal(await page.isVisible('#again'), true);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('the end leaves the screen and a Play again button that starts a fresh program', async () => {
   const title = await replay('\\e');
   try {
@@ -263,9 +279,10 @@ test('Alt+Enter toggles full screen and never reaches the game', async () => {
   await page.waitForFunction(() => document.fullscreenElement === null);
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement !== null);
-  await page.click('#fullscreen').catch(() => {});  // hidden in full screen; Escape leaves it
-  await page.evaluate(() => document.exitFullscreen());
+  assert.equal(await page.textContent('#fullscreen'), 'Leave full screen');
+  await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.equal(await page.textContent('#fullscreen'), 'Full screen');
   assert.equal(await page.evaluate(() => window.zelmorPage.waits.length), 1, 'the game saw no key');
   await page.keyboard.press('x');
   await waitForWaits(page, 2);
