@@ -22,7 +22,12 @@ let server;
 let browser;
 before(async () => {
   server = await startServer(siteDir, {
-    answers: { '/frame.html': { status: 200, body: '<!DOCTYPE html><title>A lesson</title><link rel="icon" href="icon-48.png">'
+    answers: {
+      // A script of the site's own origin that tries what the policy forbids.
+      '/probe.js': { status: 200, body: 'window.probe = ["eval", "Function"].map((what) => {'
+        + ' try { (what === "eval" ? eval("1") : new Function("return 1")()); return "ran"; }'
+        + ' catch (error) { return error.name; } });' },
+      '/frame.html': { status: 200, body: '<!DOCTYPE html><title>A lesson</title><link rel="icon" href="icon-48.png">'
       + '<iframe src="index.html" allow="fullscreen" width="700" height="560"></iframe>' } },
   });
   browser = await launchBrowser();
@@ -300,6 +305,34 @@ test('in an iframe, a click gives the game the keyboard', async () => {
   await frame.waitForFunction(() => window.zelmorPage.waits.length >= 2);
   await page.keyboard.press('Escape');
   await frame.waitForFunction(() => window.zelmorPage.status === 1);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('the page\'s policy allows only its own files, no inline script and no eval', async () => {
+  const context = await browser.newContext();
+  const { page, problems } = await openPage(context, server.url);
+  await waitForWaits(page, 1);
+  const got = await page.evaluate(() => {
+    return {
+      policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+      inlineScripts: [...document.scripts].filter((script) => !script.src).length,
+    };
+  });
+  await page.evaluate(() => new Promise((ok, fail) => {
+    const script = document.createElement('script');
+    script.src = 'probe.js';
+    script.onload = ok;
+    script.onerror = fail;
+    document.body.append(script);
+  }));
+  assert.match(got.policy, /script-src 'self' 'wasm-unsafe-eval';/);
+  assert.match(got.policy, /default-src 'self';/);
+  assert.doesNotMatch(got.policy, /'unsafe-inline'|'unsafe-eval'|\*|https?:/);
+  assert.equal(got.inlineScripts, 0);
+  assert.deepEqual(await page.evaluate(() => window.probe), ['EvalError', 'EvalError']);
+  assert.deepEqual(await page.evaluate(() => window.zelmorPolicyViolations.filter((v) => !v.startsWith('script-src'))),
+                   []);
   assert.deepEqual(problems, []);
   await context.close();
 });
