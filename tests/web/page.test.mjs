@@ -284,10 +284,11 @@ test('Alt+Enter toggles full screen and never reaches the game', async () => {
   await page.waitForFunction(() => document.fullscreenElement === null);
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement !== null);
-  assert.equal(await page.textContent('#fullscreen'), 'Leave full screen');
+  const label = (text) => page.waitForFunction((t) => document.getElementById('fullscreen').textContent === t, text);
+  await label('Leave full screen');
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === null);
-  assert.equal(await page.textContent('#fullscreen'), 'Full screen');
+  await label('Full screen');
   assert.equal(await page.evaluate(() => window.zelmorPage.waits.length), 1, 'the game saw no key');
   await page.keyboard.press('x');
   await waitForWaits(page, 2);
