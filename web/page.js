@@ -100,7 +100,7 @@
     };
   }
 
-  // The canvas's pixels as RGB bytes in a binary string, with its size.
+  // The canvas's pixels as RGB bytes (in base64), with its size.
   function canvasRgb() {
     const image = context.getImageData(0, 0, canvas.width, canvas.height).data;
     const rgb = new Uint8Array(image.length / 4 * 3);
