@@ -122,7 +122,10 @@ void release_memory(void* piece) { std::free(piece); }
 
 void on_end(int status) { end_in_page(status); }
 
-const Backend web_backend{open, close, read_key, pause, take_memory, release_memory, nullptr, on_end};
+// The page ends a game by a key or button, never by a signal.
+const Backend web_backend{open,    close,  read_key, pause, take_memory, release_memory,
+                          nullptr, on_end, nullptr,
+                          "the page fetches it from beside itself when it starts"};
 
 }  // namespace
 

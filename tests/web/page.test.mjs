@@ -65,7 +65,11 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
         assert.equal(await waitForEnd(page), 2);
         const lines = (await page.textContent('#message')).split('\n');
         assert.equal(lines[0], 'The game has ended.');
-        assert.equal(lines[1], expected.lines[0], 'the loader\'s own line, as the native game writes it');
+        // The loader's own line, as the native game writes it; a missing
+        // file's names the program's folder (the page's is /) and ends with
+        // each backend's own hint.
+        const bare = (line) => (c.bytes === null ? line.replace(/ \([^()]*\)$/, '') : line);
+        assert.equal(bare(lines[1]), bare(expected.lines[0]).replace(expected.folder, '/'));
         assert.equal(lines[2].startsWith(`Fetched ${own.url}zelpic.bgi: `), true, lines[2]);
         assert.match(lines[2], c.said);
         assert.equal(lines.length, 3);

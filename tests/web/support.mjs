@@ -200,7 +200,7 @@ export function replay(keys, { picture = readFileSync(join(siteDir, 'zelpic.bgi'
         else if (what.startsWith('pause')) waits.push(what);
       }
       const files = readdirSync(shots).sort().map((name) => join(shots, name));
-      ok({ status, waits, shots: files, stderr, lines, stdout,
+      ok({ status, waits, shots: files, stderr, lines, stdout, folder,
            cleanup: () => rmSync(folder, { recursive: true, force: true }) });
     });
   });
