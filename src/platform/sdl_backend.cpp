@@ -28,6 +28,7 @@ SDL_Surface* surface = nullptr;   // the window's framebuffer; lost on resize
 std::uint32_t shown_generation = 0;
 bool have_shown = false;
 bool full_screen = false;
+bool start_in_full_screen = false;  // asked for before the window opened
 std::deque<int> typed;            // key codes typed and not yet read, in order
 KeyTranslator translator;
 
@@ -163,14 +164,19 @@ bool open(std::string& why) {
         const int room_h = usable.h - 48;
         scale = std::max(1, std::min(room_w / screen_width, room_h / screen_height));
     }
+    // The size given here is the window's size when it leaves full screen.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (start_in_full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow("Zelmor Map", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
-                              screen_height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                              screen_height * scale, flags);
     if (!window) {
         why = SDL_GetError();
         SDL_Quit();
         return false;
     }
     SDL_SetWindowMinimumSize(window, screen_width, screen_height);
+    full_screen = start_in_full_screen;
+    SDL_ShowCursor(full_screen ? SDL_DISABLE : SDL_ENABLE);
     SDL_RaiseWindow(window);
     SDL_StartTextInput();
     surface = SDL_GetWindowSurface(window);
@@ -240,3 +246,5 @@ const Backend sdl_backend{open,    close,   read_key,      pause, take_memory, r
 }  // namespace
 
 void use_sdl_backend() { set_backend(&sdl_backend); }
+
+void start_sdl_in_full_screen() { start_in_full_screen = true; }
