@@ -23,8 +23,14 @@ esac
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-game_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev"
-test_packages="$game_packages googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils clang libclang-rt-14-dev valgrind"
+# libx11-dev: the window backend watches the X connection itself, to end
+# with its own message when the display is lost.
+game_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev"
+# The benchmarks' plain Xlib window and the probe that times the windows
+# with fake key presses (XTEST).
+bench_packages="libbenchmark-dev libxtst-dev"
+# openbox: the window manager the full-screen window tests run under.
+test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils openbox clang libclang-rt-14-dev valgrind"
 # The browser version: Debian's Emscripten (it brings node and python3);
 # its tests drive Debian's chromium with npm's playwright-core.
 web_packages="$game_packages emscripten nodejs python3"

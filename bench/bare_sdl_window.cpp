@@ -1,6 +1,7 @@
 // A bare SDL2 window with SDL's default renderer, cleared once and then
 // waiting for events: the yardstick for the game window's start-up time,
-// memory and idle CPU.
+// memory, key-to-screen time and idle CPU. Each key press clears it in the
+// other of two colours; ESC ends it.
 #include <SDL.h>
 
 #include <cstdio>
@@ -20,8 +21,16 @@ int main() {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     SDL_Event event;
+    bool grey = false;
     while (SDL_WaitEvent(&event)) {
         if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) break;
+        if (event.type == SDL_KEYDOWN) {
+            grey = !grey;
+            const Uint8 level = grey ? 0x80 : 0;
+            SDL_SetRenderDrawColor(renderer, level, level, level, 255);
+            SDL_RenderClear(renderer);
+            SDL_RenderPresent(renderer);
+        }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_RenderPresent(renderer);
     }
     SDL_DestroyRenderer(renderer);

@@ -1,58 +1,90 @@
 #!/usr/bin/env bash
-# What a player of the window feels, measured the same way for the game
-# and for a bare SDL2 window with SDL's default renderer, under Xvfb:
-# time from start to a visible window, peak memory (VmHWM) and the CPU
-# used over 10 seconds while the first prompt waits.
+# What a player of the window feels, measured in one interleaved run for the
+# game, a bare SDL2 window with SDL's default renderer and a plain Xlib
+# window (the floor), under Xvfb, by bench/feel_probe (Xlib and XTEST, to a
+# fraction of a millisecond): the time from start to a drawn window, peak
+# memory (VmHWM), the time from a key press to the changed screen, and the
+# CPU used while the program waits. Then the game window's present beside a
+# memset of the rows it changes (bench/present_bench) at x1, at x2 and in
+# full screen at 1366 x 768. Reports only; never fails on a figure.
 #
-# usage: bench/window_feel.sh BUILD_FOLDER [RUNS]
+# usage: bench/window_feel.sh BUILD_FOLDER [RUNS] [IDLE_SECONDS]
+#   BUILD_FOLDER  a build with -DZELMOR_BENCH=ON (bash bench/run.sh makes build-bench)
+#   RUNS          runs of each program, interleaved (default 7); medians are shown
+#   IDLE_SECONDS  how long the CPU is watched while waiting (default 5)
 set -u
-build=${1:?usage: window_feel.sh BUILD_FOLDER [RUNS]}
-runs=${2:-5}
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?usage: window_feel.sh BUILD_FOLDER [RUNS] [IDLE_SECONDS]}
+runs=${2:-7}
+idle=${3:-5}
 build=$(cd "$build" && pwd)
-for program in "$build/zelmor" "$build/bench/bare_sdl_window"; do
-  [ -x "$program" ] || { echo "window_feel.sh: $program is missing; configure with -DZELMOR_BENCH=ON and build" >&2; exit 2; }
+for program in zelmor bench/bare_sdl_window bench/plain_xlib_window bench/feel_probe bench/present_bench; do
+  [ -x "$build/$program" ] || { echo "window_feel.sh: $build/$program is missing; configure with -DZELMOR_BENCH=ON and build" >&2; exit 2; }
 done
+. "$here/tests/support/x_server.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-feel-XXXXXX")
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-cp "$build/zelpic.bgi" "$work/" 2>/dev/null
+trap 'stop_x_server; rm -rf "$work"' EXIT
+cp "$build/zelpic.bgi" "$work/"
+probe=$build/bench/feel_probe
 
-ticks=$(getconf CLK_TCK)
+# The white root shows through a window until its program paints it.
+start_x_server -wr
 
-# measure NAME TITLE COMMAND...: prints one line of medians.
-measure() {
-  local name=$1 title=$2; shift 2
-  local starts=() peaks=() cpus=()
-  for _ in $(seq "$runs"); do
-    local t0 t1 pid
-    t0=$(date +%s%N)
-    (cd "$work" && exec "$@") >/dev/null 2>&1 &
-    pid=$!
-    local waited=0
-    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
-      sleep 0.002
-      waited=$((waited + 1))
-      if [ "$waited" -gt 3000 ]; then echo "$name: no window within seconds; run skipped" >&2; kill "$pid"; continue 2; fi
-    done
-    t1=$(date +%s%N)
-    starts+=($(( (t1 - t0) / 1000000 )))
-    sleep 1
-    local before after
-    before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    sleep 10
-    after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    cpus+=("$(awk -v d=$((after - before)) -v t="$ticks" 'BEGIN {printf "%.2f", 100 * d / t / 10}')")
-    peaks+=($(awk '/VmHWM/ {print int($2 / 1024)}' "/proc/$pid/status"))
-    kill "$pid"; wait "$pid" 2>/dev/null
-  done
-  median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-  printf '%-34s %8s ms %8s MB %8s %%\n' "$name" "$(median "${starts[@]}")" "$(median "${peaks[@]}")" "$(median "${cpus[@]}")"
+# The keys each program is measured with, and the pixel each changes. The
+# game: F1 on the title goes to the instructions (a pixel of the title's
+# letters turns black), then b answers question 1 and "CORRECT" shows (a
+# pixel of its C). The others repaint their whole window on any key.
+game_keys=(--key F1 317 162 --key b 310 445)
+other_keys=(--key space 320 240)
+
+for run in $(seq "$runs"); do
+  (cd "$work" && "$probe" 'Zelmor Map' "${game_keys[@]}" --idle "$idle" -- "$build/zelmor") >>"$work/game.txt" ||
+    echo "run $run: the game was not measured" >&2
+  (cd "$work" && "$probe" 'Bare SDL2 window' "${other_keys[@]}" --idle "$idle" -- "$build/bench/bare_sdl_window") \
+    >>"$work/sdl.txt" || echo "run $run: the bare SDL2 window was not measured" >&2
+  (cd "$work" && "$probe" 'Plain Xlib window' "${other_keys[@]}" --idle "$idle" -- "$build/bench/plain_xlib_window") \
+    >>"$work/xlib.txt" || echo "run $run: the plain Xlib window was not measured" >&2
+done
+
+# median FILE FIELD [NTH]: the median of the NTH value named FIELD over the runs.
+median() {
+  awk -v f="$2" -v n="${3:-1}" '{ k = 0; for (i = 1; i < NF; i++) if ($i == f && ++k == n) print $(i + 1) }' "$1" |
+    sort -g | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)]; else print "-" }'
 }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0 && a != "-") printf "x%.1f", a / b; else print "-" }'; }
 
-printf '%-34s %11s %11s %10s\n' "" "to window" "peak memory" "idle CPU"
-measure "zelmor (window surface)" '^Zelmor Map$' "$build/zelmor"
-measure "bare SDL2 window, default renderer" '^Bare SDL2 window$' "$build/bench/bare_sdl_window"
+x_drawn=$(median "$work/xlib.txt" drawn_ms)
+x_peak=$(median "$work/xlib.txt" peak_kb)
+x_key=$(median "$work/xlib.txt" key_ms)
+echo "Medians of $runs interleaved runs under Xvfb; ratios to the plain Xlib window."
+printf '%-36s %16s %16s %18s %18s %9s\n' "" "to drawn window" "peak memory" "key to screen" "answer to CORRECT" "idle CPU"
+row() {
+  local name=$1 file=$2 drawn peak key answer cpu
+  drawn=$(median "$file" drawn_ms)
+  peak=$(median "$file" peak_kb)
+  key=$(median "$file" key_ms 1)
+  answer=$(median "$file" key_ms 2)
+  cpu=$(median "$file" cpu_pct)
+  printf '%-36s %8s ms %5s %8s MB %5s %9s ms %6s %11s ms %5s %7s %%\n' "$name" \
+    "$drawn" "$(ratio "$drawn" "$x_drawn")" \
+    "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" "$(ratio "$peak" "$x_peak")" \
+    "$key" "$(ratio "$key" "$x_key")" "$answer" "$(ratio "$answer" "$x_key")" "$cpu"
+}
+row "zelmor (window surface)" "$work/game.txt"
+row "bare SDL2 window, default renderer" "$work/sdl.txt"
+row "plain Xlib window (the floor)" "$work/xlib.txt"
+stop_x_server
+
+# The present, in a window at x1 (1024 x 768 desktop), at x2 (1920 x 1080)
+# and in full screen at 1366 x 768 (the 1024 x 768 picture, sharp scaled).
+present() {
+  local what=$1 size=$2; shift 2
+  x_screen=$size start_x_server
+  echo
+  echo "== present, $what"
+  "$build/bench/present_bench" "$@" 2>&1 | grep -E '^(window|BM_|Benchmark|-)'
+  stop_x_server
+}
+present "window at x1" 1024x768x24
+present "window at x2" 1920x1080x24
+present "full screen at 1366 x 768" 1366x768x24 --full-screen

@@ -1,6 +1,9 @@
 # Shared by the tests that play the real game under Xvfb; source it.
 #   begin_x_test NAME TOOL...   makes $work, checks the tools, cleans up at exit
-#   start_x_server              starts Xvfb on a free display and exports DISPLAY
+#   start_x_server [OPTION...]  starts Xvfb on a free display and exports DISPLAY;
+#                               its screen is $x_screen (1024x768x24 unless set),
+#                               the options go to Xvfb
+#   stop_x_server               ends that Xvfb
 #   fail MESSAGE                says FAIL: MESSAGE and ends the test
 #   wait_for_game               waits for $game_pid to end; its status in $game_status
 # The test sets $game_pid to the game it starts, so that it is ended too.
@@ -27,12 +30,18 @@ begin_x_test() {
 start_x_server() {
   # -displayfd tells which display the server took.
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${x_screen:-1024x768x24}" -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
+  exec 3>&-
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
+}
+
+stop_x_server() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
 }
 
 # Waits up to 5 seconds for the game in $game_pid to end and sets

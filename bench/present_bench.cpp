@@ -1,0 +1,175 @@
+// The game window's present beside its floor, in a real window (run under
+// an X server by bench/window_feel.sh):
+//
+//   present_bench [--full-screen] [BENCHMARK_OPTIONS...]
+//
+// A present here is what the game does at a wait after drawing: the
+// window backend converts what changed into the window's surface and sends
+// it to the display. Its floor is a memset of the surface rows it changes,
+// the least any present of those rows must write.
+//   draw_us   the drawing alone (taken off the present's time)
+//   floor_us  the memset of the changed rows
+//   x_floor   (time per present - draw_us) / floor_us
+// Reporting only: nothing here fails on a timing.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flow/write_line.hpp"
+#include "platform/graphics.hpp"
+#include "platform/platform.hpp"
+#include "platform/scaler.hpp"
+#include "platform/screen.hpp"
+#include "platform/sdl_backend.hpp"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double average_us(const std::function<void()>& job) {
+    job();
+    long long calls = 0;
+    const auto start = clock_type::now();
+    auto elapsed = clock_type::duration::zero();
+    for (int batch = 1; elapsed < std::chrono::milliseconds(50); batch = std::min(batch * 2, 1024)) {
+        for (int i = 0; i < batch; ++i) job();
+        calls += batch;
+        elapsed = clock_type::now() - start;
+    }
+    return std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls);
+}
+
+// The window's surface size, in pixels.
+void surface_size(int& width, int& height) {
+    width = screen_width;
+    height = screen_height;
+    if (SDL_Window* window = SDL_GetWindowFromID(1))
+        if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+            width = surface->w;
+            height = surface->h;
+        }
+}
+
+// The surface rows that show source rows [first, last), by the picture's rule.
+int output_rows(int first, int last) {
+    int width = 0, height = 0;
+    surface_size(width, height);
+    const PictureScaler scaler(fit_picture(width, height), PixelLayout{});
+    const PictureScaler::Rows rows = scaler.rows_showing(first, last);
+    return rows.last - rows.first;
+}
+
+// The first and one past the last source row that differ between two screens.
+void changed_rows(const Screen& a, const Screen& b, int& first, int& last) {
+    first = screen_height;
+    last = 0;
+    for (int y = 0; y < screen_height; ++y)
+        if (std::memcmp(a.pixels[y], b.pixels[y], screen_width) != 0) {
+            first = std::min(first, y);
+            last = y + 1;
+        }
+}
+
+void report(benchmark::State& state, double present_us, double draw_us, int rows) {
+    int width = 0, height = 0;
+    surface_size(width, height);
+    const std::size_t bytes = static_cast<std::size_t>(rows) * static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> surface_rows(bytes);
+    std::uint8_t value = 0;
+    const double floor = average_us([&] {
+        std::memset(surface_rows.data(), ++value, bytes);
+        benchmark::DoNotOptimize(surface_rows.data());
+    });
+    state.counters["draw_us"] = draw_us;
+    state.counters["floor_us"] = floor;
+    state.counters["rows"] = rows;
+    state.counters["x_floor"] = (present_us - draw_us) / floor;
+}
+
+// The answer's feedback as the game draws it: "CORRECT" in font 2, size 8,
+// shown and then wiped out, one present after each.
+void draw_feedback(bool shown) {
+    settextstyle(2, 0, 8);
+    setcolor(shown ? 11 : 0);
+    text_x = 250;
+    text_y = 440;
+    write_line(&text_x, &text_y, "%s", "CORRECT");
+}
+
+void BM_present_feedback(benchmark::State& state) {
+    auto before = std::make_unique<Screen>(screen);
+    draw_feedback(true);
+    int first = 0, last = 0;
+    changed_rows(*before, screen, first, last);
+    draw_feedback(false);
+    pause_ms(0);
+    bool shown = false;
+    const double draw_us = average_us([&] { draw_feedback(shown = !shown); });
+    const auto start = clock_type::now();
+    for (auto _ : state) {
+        draw_feedback(shown = !shown);
+        pause_ms(0);
+    }
+    const double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count() /
+                      static_cast<double>(state.iterations());
+    report(state, us, draw_us, output_rows(first, last));
+}
+BENCHMARK(BM_present_feedback)->Unit(benchmark::kMicrosecond);
+
+// Every pixel changed: the screen cleared to another colour.
+void BM_present_whole_screen(benchmark::State& state) {
+    int colour = 0;
+    auto draw = [&] {
+        setfillstyle(SOLID_FILL, colour = (colour + 1) % 16);
+        bar(0, 0, screen_width - 1, screen_height - 1);
+    };
+    const double draw_us = average_us(draw);
+    const auto start = clock_type::now();
+    for (auto _ : state) {
+        draw();
+        pause_ms(0);
+    }
+    const double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count() /
+                      static_cast<double>(state.iterations());
+    report(state, us, draw_us, output_rows(0, screen_height));
+    clearviewport();
+}
+BENCHMARK(BM_present_whole_screen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--full-screen") == 0)
+            start_sdl_in_full_screen();
+        else
+            args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    use_sdl_backend();
+    std::int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk) {
+        std::fprintf(stderr, "present_bench: cannot start graphics: %s\n", graph_failure_reason());
+        return 255;
+    }
+    pause_ms(100);  // the window mapped and shown once
+    int width = 0, height = 0;
+    surface_size(width, height);
+    std::printf("window surface %d x %d\n", width, height);
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    closegraph();
+    return 0;
+}
