@@ -57,6 +57,32 @@ PictureScaler::Axis PictureScaler::make_axis(int source_length, int output_lengt
             last_o = std::max(last_o, o + 1);
         }
     }
+    // Enlarged: every output pixel lies in one source pixel or across the
+    // edge of two neighbours, so the axis can be walked by source pixel.
+    constexpr std::size_t most_kinds = 32;
+    axis.walkable = output_length >= source_length;
+    axis.pure_run.assign(static_cast<std::size_t>(source_length), 0);
+    axis.seam_after.assign(static_cast<std::size_t>(source_length), -1);
+    axis.kind_of.assign(static_cast<std::size_t>(output_length), -1);
+    for (int o = 0; o < output_length && axis.walkable; ++o) {
+        const Span& span = axis.spans[static_cast<std::size_t>(o)];
+        if (span.count == 1) {
+            ++axis.pure_run[static_cast<std::size_t>(span.first)];
+            continue;
+        }
+        const std::uint16_t share = axis.share_of[static_cast<std::size_t>(span.share_at)];
+        auto kind = std::find(axis.kinds.begin(), axis.kinds.end(), share);
+        if (kind == axis.kinds.end()) {
+            if (axis.kinds.size() == most_kinds) {
+                axis.walkable = false;
+                break;
+            }
+            kind = axis.kinds.insert(kind, share);
+        }
+        const auto k = static_cast<std::int8_t>(kind - axis.kinds.begin());
+        axis.seam_after[static_cast<std::size_t>(span.first)] = k;
+        axis.kind_of[static_cast<std::size_t>(o)] = k;
+    }
     return axis;
 }
 
@@ -90,6 +116,95 @@ void PictureScaler::set_palette(const std::uint8_t registers[16]) {
             const std::uint64_t l = colours_[left], r = colours_[right];
             pairs_[left | right << 4] = std::endian::native == std::endian::little ? (l | r << 32) : (l << 32 | r);
         }
+    if (factor_ || !across_.walkable || !down_.walkable) return;
+    // The seams' colours, rounded as mix_row rounds the same shares.
+    auto pack = [&](const unsigned c[3]) {
+        return c[0] << layout_.red_shift | c[1] << layout_.green_shift | c[2] << layout_.blue_shift | layout_.opaque;
+    };
+    across_mix_.resize(across_.kinds.size() * 256);
+    across_sums_.resize(across_.kinds.size() * 256 * 3);
+    down_mix_.resize(down_.kinds.size() * 256);
+    for (std::size_t k = 0; k < across_.kinds.size(); ++k) {
+        const unsigned share = across_.kinds[k];
+        for (int pair = 0; pair < 256; ++pair) {
+            unsigned mixed[3];
+            for (int c = 0; c < 3; ++c) {
+                const unsigned sum = share * channels_[pair & 15][c] + (screen_width - share) * channels_[pair >> 4][c];
+                across_sums_[(k * 256 + static_cast<std::size_t>(pair)) * 3 + static_cast<std::size_t>(c)] = sum;
+                mixed[c] = (sum + screen_width / 2) / screen_width;
+            }
+            across_mix_[k * 256 + static_cast<std::size_t>(pair)] = pack(mixed);
+        }
+    }
+    for (std::size_t k = 0; k < down_.kinds.size(); ++k) {
+        const unsigned share = down_.kinds[k];
+        for (int pair = 0; pair < 256; ++pair) {
+            unsigned mixed[3];
+            for (int c = 0; c < 3; ++c)
+                mixed[c] = (share * channels_[pair & 15][c] + (screen_height - share) * channels_[pair >> 4][c] +
+                            screen_height / 2) / screen_height;
+            down_mix_[k * 256 + static_cast<std::size_t>(pair)] = pack(mixed);
+        }
+    }
+}
+
+// One source row of a walkable picture: each source pixel's colour over
+// its whole columns, then the seam with its right neighbour from the table.
+// (Everything read is held in locals first: the stores through out may
+// alias any byte table, which would make the compiler read them again.)
+void PictureScaler::walk_row(const std::uint8_t* source, std::uint32_t* out) const {
+    const std::uint16_t* const run = across_.pure_run.data();
+    const std::int8_t* const seam = across_.seam_after.data();
+    const std::uint32_t* const mix = across_mix_.data();
+    const std::uint32_t* const colours = colours_;
+    unsigned next = source[0] & 15u;
+    for (int s = 0; s < screen_width; ++s) {
+        const unsigned here = next;
+        next = s + 1 < screen_width ? source[s + 1] & 15u : 0;
+        const int kind = seam[s];
+        const unsigned n = run[s];
+        const std::uint32_t c = colours[here];
+        for (unsigned i = 0; i < n; ++i) out[i] = c;
+        out += n;
+        if (kind >= 0) *out++ = mix[static_cast<unsigned>(kind) * 256 + (here | next << 4)];
+    }
+}
+
+// A seam row of a walkable picture between two source rows: whole columns
+// mix the two pixels above each other; a corner mixes four, from the seam
+// columns' sums of both rows, rounded once.
+void PictureScaler::walk_seam_row(const std::uint8_t* upper, const std::uint8_t* lower, int kind,
+                                  std::uint32_t* out) const {
+    const std::uint16_t* const run = across_.pure_run.data();
+    const std::int8_t* const seam = across_.seam_after.data();
+    const std::uint32_t* const mix = down_mix_.data() + static_cast<std::size_t>(kind) * 256;
+    const std::uint32_t* const sums = across_sums_.data();
+    const unsigned up_share = down_.kinds[static_cast<std::size_t>(kind)];
+    const unsigned low_share = screen_height - up_share;
+    // Each channel placed by a multiplication, which pipelines better than a
+    // shift by a count held in a register.
+    const std::uint32_t red = 1u << layout_.red_shift, green = 1u << layout_.green_shift, blue = 1u << layout_.blue_shift;
+    const std::uint32_t opaque = layout_.opaque;
+    constexpr unsigned whole = screen_width * screen_height;
+    unsigned next_a = upper[0] & 15u, next_b = lower[0] & 15u;
+    for (int s = 0; s < screen_width; ++s) {
+        const unsigned a = next_a, b = next_b;
+        next_a = s + 1 < screen_width ? upper[s + 1] & 15u : 0;
+        next_b = s + 1 < screen_width ? lower[s + 1] & 15u : 0;
+        const int across_kind = seam[s];
+        const unsigned n = run[s];
+        const std::uint32_t c = mix[a | b << 4];
+        for (unsigned i = 0; i < n; ++i) out[i] = c;
+        out += n;
+        if (across_kind < 0) continue;
+        const std::size_t k = static_cast<std::size_t>(across_kind) * 256;
+        const std::uint32_t* top = sums + (k + (a | next_a << 4)) * 3;
+        const std::uint32_t* bottom = sums + (k + (b | next_b << 4)) * 3;
+        const unsigned r = (up_share * top[0] + low_share * bottom[0] + whole / 2) / whole;
+        const unsigned g = (up_share * top[1] + low_share * bottom[1] + whole / 2) / whole;
+        const unsigned bl = (up_share * top[2] + low_share * bottom[2] + whole / 2) / whole;
+        *out++ = r * red + g * green + bl * blue + opaque;
+    }
 }
 
 // One source row at a whole factor: each source pixel written factor
@@ -119,6 +234,7 @@ void PictureScaler::fill_whole_factor_row(const std::uint8_t* source, std::uint3
 // colour, seam columns the shares of theirs.
 void PictureScaler::fill_row(const std::uint8_t* source, std::uint32_t* out) const {
     if (factor_) return fill_whole_factor_row(source, out);
+    if (!across_mix_.empty()) return walk_row(source, out);
     const Span* span = across_.spans.data();
     const std::uint16_t* shares = across_.share_of.data();
     for (int x = 0; x < picture_.w; ++x, ++span) {
@@ -170,7 +286,11 @@ void PictureScaler::fill_rows(const Screen& screen, int first, int last, std::ui
         const Span& span = down_.spans[static_cast<std::size_t>(y - picture_.y)];
         std::uint32_t* row = row_at(out, pitch, y) + picture_.x;
         if (span.count > 1) {
-            mix_row(screen, span, row);
+            const int kind = down_.kind_of[static_cast<std::size_t>(y - picture_.y)];
+            if (!across_mix_.empty() && kind >= 0)
+                walk_seam_row(screen.pixels[span.first], screen.pixels[span.first + 1], kind, row);
+            else
+                mix_row(screen, span, row);
             copy_of = -1;
         } else if (span.first == copy_of) {
             std::memcpy(row, row_at(out, pitch, y - 1) + picture_.x, row_bytes);

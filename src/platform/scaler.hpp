@@ -88,12 +88,22 @@ private:
         std::vector<std::uint16_t> share_of;   // the shares of every span, in order
         std::vector<int> first_output;         // per source pixel: the first output index touching it
         std::vector<int> last_output;          // per source pixel: one past the last
+        // An enlarged picture, walked by source pixel: each source pixel's
+        // whole output pixels, then perhaps the seam it shares with the next.
+        // Seams come in a few kinds, by the share of the first pixel.
+        bool walkable = false;                 // enlarged, with few kinds of seam
+        std::vector<std::uint16_t> pure_run;   // per source pixel: its whole output pixels
+        std::vector<std::int8_t> seam_after;   // per source pixel: the kind of the seam after it, or -1
+        std::vector<std::int8_t> kind_of;      // per output index: its seam's kind, or -1 when whole
+        std::vector<std::uint16_t> kinds;      // per kind: the first pixel's share
     };
     static Axis make_axis(int source_length, int output_length);
 
     void fill_whole_factor_row(const std::uint8_t* source, std::uint32_t* out) const;
     void fill_row(const std::uint8_t* source, std::uint32_t* out) const;
     void mix_row(const Screen& screen, const Span& span, std::uint32_t* out) const;
+    void walk_row(const std::uint8_t* source, std::uint32_t* out) const;
+    void walk_seam_row(const std::uint8_t* upper, const std::uint8_t* lower, int kind, std::uint32_t* out) const;
 
     PictureRect picture_;
     PixelLayout layout_;
@@ -102,4 +112,8 @@ private:
     std::uint32_t colours_[16] = {};        // the palette as output pixels
     std::uint8_t channels_[16][3] = {};     // and as red, green, blue
     std::uint64_t pairs_[256] = {};         // two neighbouring pixels at factor 1, by their two indices
+    // For a walkable picture, by seam kind and the two source pixels' indices
+    // (first | second << 4): a seam column's colour, its red, green and blue
+    // sums before rounding (for the corners), and a seam row's colour.
+    std::vector<std::uint32_t> across_mix_, across_sums_, down_mix_;
 };
