@@ -396,7 +396,9 @@ void outtextxy(int x, int y, const char* text) {
         draw_bitmap_text(x, y, text);
     else
         draw_stroked_text(x, y, text);
-    screen_touched();
+    // Every glyph lies within its font's rows below y.
+    const long long rows = text_font == 0 ? 8LL * text_size : scale_units(stroked_cap_height + stroked_descent) + 1;
+    rows_touched(y, static_cast<long long>(y) + rows);
 }
 
 int textheight(const char*) {
@@ -428,7 +430,7 @@ void bar(int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     fill_rect(left, top, right, bottom, fill_pattern == EMPTY_FILL ? 0 : fill_colour);
-    screen_touched();
+    rows_touched(top, static_cast<long long>(bottom) + 1);
 }
 
 unsigned imagesize(int left, int top, int right, int bottom) {
@@ -472,7 +474,7 @@ void putimage(int x, int y, const void* block, int op) {
             }
         }
     }
-    screen_touched();
+    rows_touched(y, static_cast<long long>(y) + rows);
 }
 
 void setallpalette(const PaletteRecord* palette) {
@@ -488,7 +490,7 @@ unsigned getpixel(int x, int y) { return on_screen(x, y) ? screen.pixels[y][x] :
 void putpixel(int x, int y, int colour) {
     if (!on_screen(x, y)) return;
     plot(x, y, colour & 15);
-    screen_touched();
+    rows_touched(y, static_cast<long long>(y) + 1);
 }
 
 std::uint32_t ega_rgb(unsigned v) {

@@ -1,12 +1,16 @@
 // The window backend. The screen is shown through the window's own surface
-// (SDL's software framebuffer, no GPU renderer): one pass turns colour
-// indices into the surface's pixels through the palette, scaled by the
-// largest whole factor that fits and centred with black borders. The
-// screen is shown only when the game waits, and only when it changed
-// since it was last shown, or when the window asks to be painted again.
+// (SDL's software framebuffer, no GPU renderer): the picture scaler turns
+// colour indices into the surface's pixels through the palette, placed and
+// sized by the picture's rule (a whole factor in a window, the sharp 4:3
+// fit in a full screen that a whole factor fills too little), black around
+// it. The screen is shown only when the game waits, and then only the rows
+// that changed since it was last shown; a palette change, an expose, a
+// resize and a full-screen toggle show everything.
 #include "sdl_backend.hpp"
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,79 +22,129 @@
 #include "backend.hpp"
 #include "exit_status.hpp"
 #include "platform.hpp"
+#include "scaler.hpp"
 #include "screen.hpp"
 #include "sdl_keys.hpp"
+#include "x11_watch.hpp"
 
 namespace {
 
 SDL_Window* window = nullptr;
-SDL_Surface* surface = nullptr;   // the window's framebuffer; lost on resize
-std::uint32_t shown_generation = 0;
-bool have_shown = false;
+SDL_Surface* surface = nullptr;     // the window's framebuffer; stale after a resize
+bool surface_stale = false;         // the window changed size: take the surface again
+SDL_Surface* shadow = nullptr;      // 32-bit pixels converted into when the surface has another format
+PictureScaler scaler;               // made for the surface's size
+int scaled_w = -1, scaled_h = -1;   // the size scaler was made for
+std::uint8_t shown_registers[16];   // the palette the surface shows
+bool surface_filled = false;        // the surface holds the whole picture and its borders
+bool upload_all = false;            // the display must get every pixel again (an expose)
 bool full_screen = false;
 bool start_in_full_screen = false;  // asked for before the window opened
-std::deque<int> typed;            // key codes typed and not yet read, in order
+std::deque<int> typed;              // key codes typed and not yet read, in order
 KeyTranslator translator;
 
-[[noreturn]] void graphics_failed() {
-    std::fprintf(stderr, "zelmor: graphics failed: %s\n", SDL_GetError());
-    std::exit(exit_no_graphics);
+[[noreturn]] void graphics_failed(const std::string& why) {
+    std::fprintf(stderr, "zelmor: graphics failed: %s\n", why.c_str());
+    end_program(exit_no_graphics);
+}
+
+// SDL's error text, or a word that it gave none.
+std::string sdl_error() {
+    const char* error = SDL_GetError();
+    return error && *error ? error : "no reason given";
+}
+
+// The display is gone: nothing can be sent to it, not even the window's
+// close, so the program ends here.
+[[noreturn]] void display_lost() {
+    std::fflush(stdout);
+    std::fputs("zelmor: graphics failed: the display was lost\n", stderr);
+    _exit(exit_no_graphics);
 }
 
 // The window's surface, taken again after the window changed size.
 void take_surface() {
     surface = SDL_GetWindowSurface(window);
-    if (!surface) graphics_failed();
-    have_shown = false;
+    if (!surface) graphics_failed("the window's surface was lost (" + sdl_error() + ")");
+    surface_stale = false;
+    surface_filled = false;
 }
 
-// Draws the screen into the window's surface and shows it.
-void show_screen() {
-    if (!surface) take_surface();
-    const int scale = std::max(1, std::min(surface->w / screen_width, surface->h / screen_height));
-    const int out_w = screen_width * scale;
-    const int out_h = screen_height * scale;
-    const int left = std::max(0, (surface->w - out_w) / 2);
-    const int top = std::max(0, (surface->h - out_h) / 2);
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    if (!have_shown) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    Uint32 colours[16];
-    for (int i = 0; i < 16; ++i) {
-        const std::uint32_t rgb = ega_rgb(screen.registers[i]);
-        colours[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                                static_cast<Uint8>(rgb));
-    }
-    const int bytes = surface->format->BytesPerPixel;
-    const int width = std::min(out_w, surface->w - left);
-    const int height = std::min(out_h, surface->h - top);
-    auto* base = static_cast<std::uint8_t*>(surface->pixels);
-    for (int y = 0; y < height; y += scale) {
-        const std::uint8_t* in = screen.pixels[y / scale];
-        std::uint8_t* row = base + static_cast<std::ptrdiff_t>(top + y) * surface->pitch + left * bytes;
-        if (bytes == 4) {
-            auto* out = reinterpret_cast<Uint32*>(row);
-            for (int x = 0; x < width; ++x) out[x] = colours[in[x / scale]];
-        } else {
-            for (int x = 0; x < width; ++x) {
-                const Uint32 c = colours[in[x / scale]];
-                std::memcpy(row + x * bytes, &c, static_cast<std::size_t>(bytes));  // little-endian pixel formats
-            }
-        }
-        for (int r = 1; r < scale && y + r < height; ++r)
-            std::memcpy(row + static_cast<std::ptrdiff_t>(r) * surface->pitch, row, static_cast<std::size_t>(width * bytes));
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (SDL_UpdateWindowSurface(window) != 0) {
-        // The surface went stale under us (a resize in flight): take it again once.
-        take_surface();
-        return show_screen();
-    }
-    shown_generation = screen.generation;
-    have_shown = true;
+// Whether the surface holds 32-bit pixels with 8-bit channels, which the
+// scaler writes directly.
+bool scaler_writes(const SDL_PixelFormat* format) {
+    return format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 && format->Bloss == 0;
 }
 
-void show_if_changed() {
-    if (!have_shown || shown_generation != screen.generation) show_screen();
+// The scaler for the surface's size and pixel format, made again when they
+// changed; a new one means every pixel is converted again.
+void prepare_scaler() {
+    if (surface->w == scaled_w && surface->h == scaled_h && (scaler_writes(surface->format) || shadow)) return;
+    scaled_w = surface->w;
+    scaled_h = surface->h;
+    PixelLayout layout;
+    if (scaler_writes(surface->format)) {
+        if (shadow) SDL_FreeSurface(shadow);
+        shadow = nullptr;
+        layout = {surface->format->Rshift, surface->format->Gshift, surface->format->Bshift, surface->format->Amask};
+    } else {
+        // Other formats get the rows through a 32-bit surface and SDL's blit.
+        if (shadow) SDL_FreeSurface(shadow);
+        shadow = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+        if (!shadow) graphics_failed("no memory for the window's pixels (" + sdl_error() + ")");
+        layout = {16, 8, 0, 0};
+    }
+    scaler = PictureScaler(fit_picture(surface->w, surface->h), layout);
+    surface_filled = false;
+}
+
+// Converts the rows that changed since the last present (all of them when
+// the surface is new or the palette changed) into the surface; the output
+// rows written, as a rectangle of the whole width, in rect (empty: none).
+void convert_changed_rows(SDL_Rect& rect) {
+    int first = 0, last = 0;
+    take_changed_rows(first, last);
+    if (std::memcmp(shown_registers, screen.registers, sizeof shown_registers) != 0) surface_filled = false;
+    SDL_Surface* target = shadow ? shadow : surface;
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+    PictureScaler::Rows rows{0, 0};
+    if (!surface_filled) {
+        scaler.set_palette(screen.registers);
+        std::memcpy(shown_registers, screen.registers, sizeof shown_registers);
+        scaler.fill_borders(target->w, target->h, pixels, target->pitch);
+        scaler.fill_rows(screen, 0, target->h, pixels, target->pitch);
+        rows = {0, target->h};
+        surface_filled = true;
+    } else if (first < last) {
+        rows = scaler.rows_showing(first, last);
+        scaler.fill_rows(screen, rows.first, rows.last, pixels, target->pitch);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    rect = {0, rows.first, target->w, rows.last - rows.first};
+    if (shadow && rect.h > 0) {
+        SDL_Rect to = rect;
+        if (SDL_BlitSurface(shadow, &rect, surface, &to) != 0)
+            graphics_failed("the picture could not be copied to the window (" + sdl_error() + ")");
+    }
+}
+
+// Shows what changed of the screen in the window, or all of it when the
+// display needs it. A surface that went stale under us (a resize in
+// flight) is taken again once; lost a second time, graphics have failed.
+void present() {
+    for (int attempt = 0;; ++attempt) {
+        if (!surface || surface_stale) take_surface();
+        prepare_scaler();
+        SDL_Rect rect{};
+        convert_changed_rows(rect);
+        if (upload_all) rect = {0, 0, surface->w, surface->h};
+        if (rect.h <= 0) return;
+        if (SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0) break;
+        if (attempt == 1) graphics_failed("the window's surface was lost and could not be had again (" + sdl_error() + ")");
+        surface_stale = true;  // the surface taken again is converted whole
+    }
+    upload_all = false;
 }
 
 void toggle_full_screen() {
@@ -100,6 +154,7 @@ void toggle_full_screen() {
         return;
     }
     SDL_ShowCursor(full_screen ? SDL_DISABLE : SDL_ENABLE);
+    surface_stale = true;
 }
 
 // Handles one event: keys queue their codes, the window repaints itself,
@@ -110,17 +165,14 @@ void handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED:
-                    take_surface();
-                    show_screen();
-                    break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                    have_shown = false;
-                    show_screen();
-                    break;
+                case SDL_WINDOWEVENT_RESIZED: surface_stale = true; break;
+                case SDL_WINDOWEVENT_EXPOSED: upload_all = true; break;
                 case SDL_WINDOWEVENT_CLOSE: end_program(exit_quit);
                 default: break;
             }
+            break;
+        case SDL_SYSWMEVENT:
+            if (watched_window_destroyed(event)) display_lost();
             break;
         default: {
             const KeyCodes codes = translate_key_event(translator, event);
@@ -131,7 +183,91 @@ void handle(const SDL_Event& event) {
     }
 }
 
-bool open(std::string& why) {
+// Handles every event already queued, then shows what changed.
+void handle_pending_and_present(const SDL_Event& first) {
+    handle(first);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+    present();
+}
+
+// Whatever the libraries write to standard error while graphics start, kept
+// so that a failure can say it in its one line; after a start that works it
+// is passed on unchanged.
+class ErrorOutputCapture {
+public:
+    ErrorOutputCapture() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ < 0 || dup2(fileno(file_), STDERR_FILENO) < 0) release();
+    }
+    ~ErrorOutputCapture() { release(); }
+    // Stops capturing; what was written, as it was.
+    std::string finish() {
+        std::string text;
+        if (saved_ < 0) return text;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        std::rewind(file_);
+        char buffer[512];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0 && text.size() < 4096;)
+            text.append(buffer, got);
+        release();
+        return text;
+    }
+
+private:
+    void release() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+        }
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+// The libraries' lines folded into one: trimmed, joined with "; ", control
+// characters as spaces, at most 300 characters.
+std::string folded(const std::string& text) {
+    std::string out, line;
+    auto flush_line = [&] {
+        const auto begin = line.find_first_not_of(' ');
+        if (begin != std::string::npos) {
+            if (!out.empty()) out += "; ";
+            out += line.substr(begin, line.find_last_not_of(' ') - begin + 1);
+        }
+        line.clear();
+    };
+    for (const char c : text) {
+        if (c == '\n')
+            flush_line();
+        else
+            line += static_cast<unsigned char>(c) < 32 || c == 127 ? ' ' : c;
+    }
+    flush_line();
+    if (out.size() > 300) out = out.substr(0, 297) + "...";
+    return out;
+}
+
+// libX11 reads the locale's whole Compose file when SDL opens its input
+// method, a good part of the start; the game reads no composed characters
+// (only ASCII keys), so the file is skipped unless the player chose one:
+// XCOMPOSEFILE set, or a ~/.XCompose of their own.
+void skip_compose_file() {
+    if (std::getenv("XCOMPOSEFILE")) return;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        struct stat info{};
+        if (::stat((std::string(home) + "/.XCompose").c_str(), &info) == 0) return;
+    }
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
+bool open_window(std::string& why) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window surface, never a GPU renderer
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
@@ -139,10 +275,15 @@ bool open(std::string& why) {
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     // Without a Wayland display, trying Wayland only prints its complaint.
     if ((!asked || !*asked) && (!wayland || !*wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    skip_compose_file();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const char* display = SDL_getenv("DISPLAY");
-        why = std::string("no display could be opened (") + SDL_GetError() +
-              (display && *display ? std::string("; DISPLAY is ") + display : std::string("; DISPLAY is not set")) + ")";
+        why = std::string("no display could be opened (") + SDL_GetError();
+        if (asked && *asked)
+            why += std::string("; SDL_VIDEODRIVER is ") + asked;
+        else
+            why += display && *display ? std::string("; DISPLAY is ") + display : std::string("; DISPLAY is not set");
+        why += ")";
         return false;
     }
     // With no display SDL falls back to drivers that show nothing; a player
@@ -170,7 +311,7 @@ bool open(std::string& why) {
     window = SDL_CreateWindow("Zelmor Map", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
                               screen_height * scale, flags);
     if (!window) {
-        why = SDL_GetError();
+        why = std::string("no window could be made (") + sdl_error() + ")";
         SDL_Quit();
         return false;
     }
@@ -181,32 +322,67 @@ bool open(std::string& why) {
     SDL_StartTextInput();
     surface = SDL_GetWindowSurface(window);
     if (!surface) {
-        why = SDL_GetError();
+        why = std::string("the window has no surface (") + sdl_error() + ")";
         SDL_DestroyWindow(window);
         window = nullptr;
         SDL_Quit();
         return false;
     }
-    have_shown = false;
+    watch_x_display(window, display_lost);
+    surface_stale = false;
+    surface_filled = false;
+    scaled_w = scaled_h = -1;
     return true;
+}
+
+bool open(std::string& why) {
+    ErrorOutputCapture capture;
+    const bool opened = open_window(why);
+    const std::string said = capture.finish();
+    if (opened) {
+        std::fputs(said.c_str(), stderr);
+        return true;
+    }
+    // What the libraries said goes into the one line, inside the reason's
+    // closing parenthesis.
+    if (const std::string words = folded(said); !words.empty()) {
+        if (!why.empty() && why.back() == ')')
+            why.insert(why.size() - 1, "; the libraries said: " + words);
+        else
+            why += " (the libraries said: " + words + ")";
+    }
+    return false;
 }
 
 void close() {
     if (!window) return;
+    if (shadow) SDL_FreeSurface(shadow);
+    shadow = nullptr;
+    stop_watching_x_display();
     SDL_DestroyWindow(window);
     window = nullptr;
     surface = nullptr;
+    scaled_w = scaled_h = -1;
     SDL_Quit();
 }
 
+// Consecutive failed event waits after which they count as broken.
+constexpr int wait_failures_allowed = 50;
+
+[[noreturn]] void wait_failed() { graphics_failed("waiting for the window's events failed (" + sdl_error() + ")"); }
+
 int read_key() {
     if (!window) return 27;  // no window left to type into: leave as ESC would
-    show_if_changed();
+    present();
+    int failures = 0;
     while (typed.empty()) {
         SDL_Event event;
-        if (!SDL_WaitEvent(&event)) continue;
-        handle(event);
-        show_if_changed();
+        if (!SDL_WaitEvent(&event)) {
+            if (++failures > wait_failures_allowed) wait_failed();
+            continue;
+        }
+        failures = 0;
+        handle_pending_and_present(event);
     }
     const int code = typed.front();
     typed.pop_front();
@@ -215,15 +391,20 @@ int read_key() {
 
 void pause(int ms) {
     if (!window) return;
-    show_if_changed();
+    present();
     const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(std::max(ms, 0));
+    // A wait that returns early with no event, again and again, is broken
+    // (a timeout past the end is the normal way out).
+    int early = 0;
     for (;;) {
         const Uint64 now = SDL_GetTicks64();
         if (now >= end) return;
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<Uint64>(end - now, 1u << 30)))) {
-            handle(event);
-            show_if_changed();
+            early = 0;
+            handle_pending_and_present(event);
+        } else if (SDL_GetTicks64() < end && ++early > wait_failures_allowed) {
+            wait_failed();
         }
     }
 }
