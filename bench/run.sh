@@ -5,7 +5,8 @@
 # after "--" go to the benchmark program (e.g. --benchmark_filter=putimage).
 # Each figure comes with its floor (floor_us) and the ratio to it (x_floor);
 # see bench/game_bench.cpp. The window's start-up, memory and idle CPU are
-# measured apart, under Xvfb: bash bench/window_feel.sh BUILD_DIR.
+# measured apart, under Xvfb: bash bench/window_feel.sh BUILD_DIR (with the
+# window's presents).
 # Benchmarks report; they never fail on a timing. (The warning that the
 # library "was built as DEBUG" is about Debian's build of Google Benchmark
 # itself, not about the code measured, which is built as Release here.)
@@ -23,3 +24,4 @@ cmake --build "$build"
 # The benchmark library writes the machine's description to standard error;
 # keep it beside the table.
 "$build/bench/game_bench" "$@" 2>&1
+"$build/bench/scaler_bench" "$@" 2>&1

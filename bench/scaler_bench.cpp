@@ -1,0 +1,90 @@
+// The picture scaler's conversion beside its floor, a memset of the same
+// output rows, for the window at x1 and x2 and a 1366 x 768 full screen:
+// the rows of the answer's feedback ("CORRECT", source rows 440 to 452)
+// and the whole picture. This is the part of a present that is the game's
+// own work; the rest is the display's (bench/present_bench under X).
+//   floor_us  the memset of the rows converted
+//   x_floor   the conversion's time divided by its floor's
+// Reporting only: nothing here fails on a timing.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/scaler.hpp"
+#include "platform/screen.hpp"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double floor_us(const std::function<void()>& job) {
+    job();
+    long long calls = 0;
+    const auto start = clock_type::now();
+    auto elapsed = clock_type::duration::zero();
+    for (int batch = 1; elapsed < std::chrono::milliseconds(20); batch = batch < 4096 ? batch * 2 : batch) {
+        for (int i = 0; i < batch; ++i) job();
+        calls += batch;
+        elapsed = clock_type::now() - start;
+    }
+    return std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls);
+}
+
+// A screen of random colours: no row repeats the one above it.
+const Screen& busy_screen() {
+    static const std::unique_ptr<Screen> made = [] {
+        auto s = std::make_unique<Screen>();
+        std::mt19937 random(4);
+        for (auto& row : s->pixels)
+            for (auto& p : row) p = static_cast<std::uint8_t>(random() % 16);
+        std::memcpy(s->registers, default_registers, sizeof s->registers);
+        return s;
+    }();
+    return *made;
+}
+
+// state.range(0) x state.range(1) output; source rows [range(2), range(3)).
+void BM_scale_rows(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const Screen& screen = busy_screen();
+    PictureScaler scaler(fit_picture(width, height), PixelLayout{});
+    scaler.set_palette(screen.registers);
+    const PictureScaler::Rows rows = scaler.rows_showing(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+    const std::size_t bytes = static_cast<std::size_t>(rows.last - rows.first) * static_cast<std::size_t>(width) * 4;
+    std::uint8_t value = 0;
+    const double floor = floor_us([&] {
+        std::memset(out.data() + static_cast<std::size_t>(rows.first) * width, ++value, bytes);
+        benchmark::DoNotOptimize(out.data());
+    });
+    const auto start = clock_type::now();
+    for (auto _ : state) {
+        scaler.fill_rows(screen, rows.first, rows.last, out.data(), width * 4);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count() /
+                      static_cast<double>(state.iterations());
+    state.counters["rows"] = rows.last - rows.first;
+    state.counters["floor_us"] = floor;
+    state.counters["x_floor"] = us / floor;
+}
+// The feedback's rows, then the whole picture, at x1, x2 and 1366 x 768.
+BENCHMARK(BM_scale_rows)
+    ->ArgNames({"w", "h", "from", "to"})
+    ->Args({640, 480, 440, 453})
+    ->Args({1280, 960, 440, 453})
+    ->Args({1366, 768, 440, 453})
+    ->Args({640, 480, 0, 480})
+    ->Args({1280, 960, 0, 480})
+    ->Args({1366, 768, 0, 480})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
