@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     IndexedImage shot;
-    std::string error;
-    if (!read_indexed_png(argv[1], shot, error) || shot.width != screen_width || shot.height != screen_height) {
+    const std::string error = read_indexed_png(argv[1], shot);
+    if (!error.empty() || shot.width != screen_width || shot.height != screen_height) {
         std::fprintf(stderr, "scale_shot: %s: %s\n", argv[1], error.empty() ? "not a screen shot" : error.c_str());
         return 1;
     }
