@@ -5,7 +5,53 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZELMOR_SCALER_SSSE3 1
+#endif
+
 namespace {
+
+bool vector_code_allowed = true;
+
+#ifdef ZELMOR_SCALER_SSSE3
+bool have_ssse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
+// A whole source row at factor 1 or 2 with SSSE3: sixteen indices at a
+// time look up each byte of their pixels in the palette's byte tables
+// (one shuffle each), and the four byte vectors are interleaved into
+// sixteen pixels.
+__attribute__((target("ssse3"))) void ssse3_row(const std::uint8_t* source, const std::uint8_t (*bytes)[16],
+                                                int factor, std::uint32_t* out) {
+    const __m128i table0 = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[0]));
+    const __m128i table1 = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[1]));
+    const __m128i table2 = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[2]));
+    const __m128i table3 = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[3]));
+    const __m128i low_nibble = _mm_set1_epi8(15);
+    auto* to = reinterpret_cast<__m128i*>(out);
+    for (int s = 0; s < screen_width; s += 16) {
+        const __m128i index =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + s)), low_nibble);
+        const __m128i b0 = _mm_shuffle_epi8(table0, index), b1 = _mm_shuffle_epi8(table1, index);
+        const __m128i b2 = _mm_shuffle_epi8(table2, index), b3 = _mm_shuffle_epi8(table3, index);
+        const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
+        const __m128i low23 = _mm_unpacklo_epi8(b2, b3), high23 = _mm_unpackhi_epi8(b2, b3);
+        const __m128i pixels[4] = {_mm_unpacklo_epi16(low01, low23), _mm_unpackhi_epi16(low01, low23),
+                                   _mm_unpacklo_epi16(high01, high23), _mm_unpackhi_epi16(high01, high23)};
+        for (const __m128i& four : pixels) {
+            if (factor == 1) {
+                _mm_storeu_si128(to++, four);
+            } else {
+                _mm_storeu_si128(to++, _mm_unpacklo_epi32(four, four));
+                _mm_storeu_si128(to++, _mm_unpackhi_epi32(four, four));
+            }
+        }
+    }
+}
+#endif
 
 std::uint32_t* row_at(std::uint32_t* out, std::ptrdiff_t pitch, int y) {
     return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) + pitch * y);
@@ -109,6 +155,11 @@ void PictureScaler::set_palette(const std::uint8_t registers[16]) {
                       static_cast<std::uint32_t>(channels_[i][1]) << layout_.green_shift |
                       static_cast<std::uint32_t>(channels_[i][2]) << layout_.blue_shift | layout_.opaque;
     }
+    for (int i = 0; i < 16; ++i) {
+        std::uint8_t in_memory[4];
+        std::memcpy(in_memory, &colours_[i], sizeof in_memory);
+        for (int k = 0; k < 4; ++k) pixel_bytes_[k][i] = in_memory[k];
+    }
     // Two pixels side by side in one 64-bit store: the left one at the
     // lower address.
     for (int left = 0; left < 16; ++left)
@@ -210,6 +261,9 @@ void PictureScaler::walk_seam_row(const std::uint8_t* upper, const std::uint8_t*
 // One source row at a whole factor: each source pixel written factor
 // times, walking the source.
 void PictureScaler::fill_whole_factor_row(const std::uint8_t* source, std::uint32_t* out) const {
+#ifdef ZELMOR_SCALER_SSSE3
+    if (factor_ <= 2 && vector_code_allowed && have_ssse3()) return ssse3_row(source, pixel_bytes_, factor_, out);
+#endif
     if (factor_ == 1) {
         for (int s = 0; s < screen_width; s += 2) {
             const std::uint64_t two = pairs_[(source[s] & 15) | (source[s + 1] & 15) << 4];
@@ -321,6 +375,8 @@ void PictureScaler::fill_borders(int width, int height, std::uint32_t* out, std:
         std::fill(row + std::min(picture_.x + picture_.w, width), row + width, black);
     }
 }
+
+void PictureScaler::allow_vector_code(bool allowed) { vector_code_allowed = allowed; }
 
 void scale_screen(const Screen& screen, int width, int height, PixelLayout layout, std::uint32_t* out,
                   std::ptrdiff_t pitch) {

@@ -74,6 +74,11 @@ public:
     // Fills the output outside the picture black.
     void fill_borders(int width, int height, std::uint32_t* out, std::ptrdiff_t pitch) const;
 
+    // Whether whole-factor rows may use the processor's vector
+    // instructions where it has them (the default); the tests turn it off
+    // to compare the plain code with them.
+    static void allow_vector_code(bool allowed);
+
 private:
     // One output column's or row's source pixels: from first, count of them,
     // their shares in share_of[share_at ...], out of the source's length
@@ -112,6 +117,7 @@ private:
     std::uint32_t colours_[16] = {};        // the palette as output pixels
     std::uint8_t channels_[16][3] = {};     // and as red, green, blue
     std::uint64_t pairs_[256] = {};         // two neighbouring pixels at factor 1, by their two indices
+    alignas(16) std::uint8_t pixel_bytes_[4][16] = {};  // byte k (in memory order) of each colour's pixel
     // For a walkable picture, by seam kind and the two source pixels' indices
     // (first | second << 4): a seam column's colour, its red, green and blue
     // sums before rounding (for the corners), and a seam row's colour.

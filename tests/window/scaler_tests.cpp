@@ -224,6 +224,19 @@ TEST_P(Fit, RowsShowingASourceRowAreTheRowsCoveringIt) {
     EXPECT_EQ(none.first, none.last);
 }
 
+// The processor's vector instructions, where they are used, give the same
+// pixels as the plain code.
+TEST_P(Fit, VectorCodeGivesThePlainCodesPixels) {
+    const FitCase& c = GetParam();
+    const Screen& screen = patterned_screen();
+    std::vector<std::uint32_t> plain(static_cast<std::size_t>(c.width) * c.height), vector(plain.size());
+    PictureScaler::allow_vector_code(false);
+    scale_screen(screen, c.width, c.height, PixelLayout{0, 8, 16, 0xFF000000}, plain.data(), c.width * 4);
+    PictureScaler::allow_vector_code(true);
+    scale_screen(screen, c.width, c.height, PixelLayout{0, 8, 16, 0xFF000000}, vector.data(), c.width * 4);
+    EXPECT_TRUE(plain == vector);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, Fit, ::testing::ValuesIn(fit_cases), case_name);
 
 // Changing one source row and filling only rows_showing of it gives the
