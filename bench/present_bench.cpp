@@ -49,15 +49,12 @@ double average_us(const std::function<void()>& job) {
     return std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls);
 }
 
-// The window's surface size, in pixels.
+// The window's size in pixels, which its surface has. (Asking SDL for the
+// surface itself could make a new one under the backend.)
 void surface_size(int& width, int& height) {
     width = screen_width;
     height = screen_height;
-    if (SDL_Window* window = SDL_GetWindowFromID(1))
-        if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
-            width = surface->w;
-            height = surface->h;
-        }
+    if (SDL_Window* window = SDL_GetWindowFromID(1)) SDL_GetWindowSizeInPixels(window, &width, &height);
 }
 
 // The surface rows that show source rows [first, last), by the picture's rule.
@@ -164,7 +161,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "present_bench: cannot start graphics: %s\n", graph_failure_reason());
         return 255;
     }
-    pause_ms(100);  // the window mapped and shown once
+    pause_ms(300);  // the window mapped, in full screen when asked, and shown once
     int width = 0, height = 0;
     surface_size(width, height);
     std::printf("window surface %d x %d\n", width, height);

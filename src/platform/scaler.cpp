@@ -248,6 +248,11 @@ void PictureScaler::walk_seam_row(const std::uint8_t* upper, const std::uint8_t*
         for (unsigned i = 0; i < n; ++i) out[i] = c;
         out += n;
         if (across_kind < 0) continue;
+        if (a == next_a && b == next_b) {
+            // Equal pixels across: the corner is the mix down of one column.
+            *out++ = c;
+            continue;
+        }
         const std::size_t k = static_cast<std::size_t>(across_kind) * 256;
         const std::uint32_t* top = sums + (k + (a | next_a << 4)) * 3;
         const std::uint32_t* bottom = sums + (k + (b | next_b << 4)) * 3;
