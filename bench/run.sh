@@ -7,7 +7,9 @@
 # see bench/game_bench.cpp. The window's start-up, memory and idle CPU are
 # measured apart, under Xvfb: bash bench/window_feel.sh BUILD_DIR (with the
 # window's presents).
-# Benchmarks report; they never fail on a timing. (The warning that the
+# They need Google Benchmark and, for the window probe, libX11 and XTEST
+# (setup.sh's bench_packages install them). Benchmarks report; they never
+# fail on a timing. (The warning that the
 # library "was built as DEBUG" is about Debian's build of Google Benchmark
 # itself, not about the code measured, which is built as Release here.)
 set -euo pipefail
