@@ -4,7 +4,8 @@
 # (openbox, from Debian): every screen checked shows, pixel for pixel, the
 # headless runner's shot of it through the picture scaler at the window's
 # size: after the map's palette change, after presents of only the rows that
-# changed (the answer's feedback), after full-screen toggles and an expose.
+# changed (the answer's feedback), after full-screen toggles, an expose and
+# a resize.
 #
 # usage: window_sizes_test.sh ZELMOR ZELMOR_REPLAY SCALE_SHOT PICTURE
 set -u
@@ -80,6 +81,9 @@ expect_screen "$question2" "question 2 back in the window at x1" 640x480
 xdotool windowunmap --sync "$window"
 xdotool windowmap --sync "$window"
 expect_screen "$question2" "question 2 after an expose" 640x480
+# Resized by the player to 900 x 700: the sharp 4:3 picture of 900 x 675.
+xdotool windowsize --sync "$window" 900 700
+expect_screen "$question2" "question 2 in a window resized to 900 x 700" 900x700
 kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
 kill "$wm_pid"; wait "$wm_pid" 2>/dev/null
 stop_x_server
