@@ -104,6 +104,9 @@ void draw_feedback(bool shown) {
 }
 
 void BM_present_feedback(benchmark::State& state) {
+    // The library may call this more than once; a call before may have
+    // left the feedback shown.
+    draw_feedback(false);
     auto before = std::make_unique<Screen>(screen);
     draw_feedback(true);
     int first = 0, last = 0;
