@@ -344,7 +344,16 @@ void PictureScaler::fill_rows(const Screen& screen, int first, int last, std::ui
     for (int y = first; y < last; ++y) {
         const Span& span = down_.spans[static_cast<std::size_t>(y - picture_.y)];
         std::uint32_t* row = row_at(out, pitch, y) + picture_.x;
-        if (span.count > 1) {
+        // A seam between two equal source rows is that row itself (a mix of
+        // equal colours is the colour), as in the screens' flat areas.
+        const bool seam_of_equal_rows =
+            span.count == 2 && std::memcmp(screen.pixels[span.first], screen.pixels[span.first + 1], screen_width) == 0;
+        if (seam_of_equal_rows && span.first == copy_of) {
+            std::memcpy(row, row_at(out, pitch, y - 1) + picture_.x, row_bytes);
+        } else if (seam_of_equal_rows) {
+            fill_row(screen.pixels[span.first], row);
+            copy_of = span.first;
+        } else if (span.count > 1) {
             const int kind = down_.kind_of[static_cast<std::size_t>(y - picture_.y)];
             if (!across_mix_.empty() && kind >= 0)
                 walk_seam_row(screen.pixels[span.first], screen.pixels[span.first + 1], kind, row);

@@ -49,13 +49,17 @@ std::string case_name(const ::testing::TestParamInfo<FitCase>& info) {
 }
 
 // A screen of random colour indices, so that neighbours mostly differ,
-// with a palette changed from the default in a few registers.
+// with flat areas, and a palette changed from the default in a few registers.
 const Screen& patterned_screen() {
     static const std::unique_ptr<Screen> made = [] {
         auto s = std::make_unique<Screen>();
         std::mt19937 random(1987);
         for (auto& row : s->pixels)
             for (auto& p : row) p = static_cast<std::uint8_t>(random() % 16);
+        // Flat areas too, as the game's screens have: rows equal to the one
+        // above them, and a block of one colour.
+        for (int y = 100; y < 200; ++y) std::copy(std::begin(s->pixels[99]), std::end(s->pixels[99]), s->pixels[y]);
+        for (int y = 300; y < 400; ++y) std::fill(s->pixels[y] + 200, s->pixels[y] + 300, 5);
         std::copy(default_registers, default_registers + 16, s->registers);
         s->registers[3] = 38;  // a register set to a colour of none of the defaults
         s->registers[9] = 27;
