@@ -1,9 +1,8 @@
 // The window backend. The screen is shown through the window's own surface
 // (SDL's software framebuffer, no GPU renderer): the picture scaler turns
 // colour indices into the surface's pixels through the palette, placed and
-// sized by the picture's rule (a whole factor in a window, the sharp 4:3
-// fit in a full screen that a whole factor fills too little), black around
-// it. The screen is shown only when the game waits, and then only the rows
+// sized by the picture's rule (the largest whole factor when it fills 85 %
+// of the height, otherwise the sharp 4:3 fit), black around it. The screen is shown only when the game waits, and then only the rows
 // that changed since it was last shown; a palette change, an expose, a
 // resize and a full-screen toggle show everything.
 #include "sdl_backend.hpp"
