@@ -5,20 +5,23 @@
 #                        then the same tests built with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer, 60 seconds of fuzzing the
 #                        picture reader, the browser version and its tests in
-#                        chromium, and the benchmarks once (printed only)
+#                        chromium, the Debian package built and checked, and
+#                        the benchmarks once (printed only)
 #   bash setup.sh web    installs what the browser version needs, builds it into
 #                        build-web/ and serves build-web/site/ on
 #                        http://127.0.0.1:8000/ until Ctrl-C
 #   bash setup.sh web build   only builds, and writes build-web/zelmor-web-VERSION.zip
+#   bash setup.sh deb    installs the package build tools and builds the Debian
+#                        package build-deb/zelmor_VERSION_ARCH.deb, checked by lintian
 # Run as root, or as a user who may use sudo.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 what=${1:-}
 case "$what" in
-  play|test) ;;
+  play|test|deb) ;;
   web) [ -z "${2:-}" ] || [ "$2" = build ] || { echo "usage: bash setup.sh web [build]" >&2; exit 2; } ;;
-  *) echo "usage: bash setup.sh play|test|web [build]" >&2; exit 2 ;;
+  *) echo "usage: bash setup.sh play|test|deb|web [build]" >&2; exit 2 ;;
 esac
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -31,7 +34,10 @@ game_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libx11-d
 bench_packages="libbenchmark-dev libxtst-dev"
 # openbox: the window manager the full-screen window tests run under;
 # x11-xkb-utils: setxkbmap, for the test of a layout with dead keys.
-test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind"
+# The package build's tools; the package's own Build-Depends come from
+# debian/control through apt-get build-dep.
+deb_packages="dpkg-dev debhelper devscripts lintian appstream desktop-file-utils"
+test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base $deb_packages"
 # The browser version: Debian's Emscripten (it brings node and python3);
 # its tests drive Debian's chromium with npm's playwright-core.
 web_packages="$game_packages emscripten nodejs python3"
@@ -48,6 +54,36 @@ install() {
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# Builds the Debian package in a copy of this tree under build-deb/ (the
+# package build writes its results into the copy's parent folder) and checks
+# it with lintian; DEB_BUILD_OPTIONS passes on (nocheck: without the tests).
+# The package's path in $deb.
+build_deb() {
+  # shellcheck disable=SC2086
+  install $deb_packages
+  dpkg-checkbuilddeps >/dev/null 2>&1 ||
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q ./
+  local version arch copy
+  version=$(dpkg-parsechangelog -S Version)
+  arch=$(dpkg --print-architecture)
+  copy=build-deb/zelmor-$version
+  rm -rf build-deb
+  mkdir -p "$copy"
+  # The tree without its build folders and version control.
+  tar -cf - --exclude-vcs --exclude='./build*' --exclude=./out --exclude=node_modules . | tar -xf - -C "$copy"
+  (cd "$copy" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$jobs" dpkg-buildpackage -us -uc) || return 1
+  deb=build-deb/zelmor_${version}_$arch.deb
+  echo "lintian:"
+  lintian --fail-on error,warning "build-deb/zelmor_${version}_$arch.changes" &&
+    echo "lintian: no errors or warnings"
+}
+
+if [ "$what" = deb ]; then
+  build_deb
+  echo "built $deb"
+  exit 0
+fi
 
 if [ "$what" = play ]; then
   # shellcheck disable=SC2086
@@ -145,6 +181,22 @@ else
   failed="$failed browser-build"
 fi
 
+# The Debian package, built without its tests (they ran above), checked by
+# lintian, its file list and Depends, its desktop entry and metainfo, its
+# layout, and the game extracted from it played under Xvfb to the first
+# question; never installed on this machine.
+section "Debian package"
+deb_start=$SECONDS
+if DEB_BUILD_OPTIONS=nocheck build_deb >"$logs/deb.log" 2>&1; then
+  sed -n '/^lintian:/,$p' "$logs/deb.log"
+  bash tests/package/deb_test.sh "$deb" . 2>&1 | tee "$logs/deb-test.log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || failed="$failed package-checks"
+else
+  tail -n 40 "$logs/deb.log"
+  failed="$failed package"
+fi
+deb_result="$((SECONDS - deb_start)) s"
+
 section "Benchmarks (reported, never judged)"
 bash bench/run.sh build-bench || echo "the benchmarks did not run"
 
@@ -153,6 +205,7 @@ echo "all parts:        $SECONDS s"
 echo "fuzzing:          $fuzz_result"
 echo "sanitizer build:  $(ctest_summary "$logs/asan.log")"
 echo "browser tests:    $(grep -E '^# (pass|fail) ' "$logs/web.log" | tr '\n' ' ' || true)"
+echo "Debian package:   $(tail -n1 "$logs/deb-test.log" 2>/dev/null || echo "not built"), $deb_result"
 [ -n "$failed" ] && echo "FAILED:$failed"
 # Last, ctest's own closing line of the main run.
 ctest_summary "$logs/tests.log"

@@ -1,8 +1,88 @@
 // zelmor: the game in a window.
+//   zelmor [--fullscreen] [--help] [--version]
+// Without arguments the game starts in a window, as it always has. The
+// arguments are all read before anything else happens, so a wrong one ends
+// the program with the usage, before any window opens.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
 #include "flow/sequence.hpp"
 #include "platform/sdl_backend.hpp"
 
-int main() {
+namespace {
+
+// Wrong usage, the status of the BSD sysexits convention (EX_USAGE).
+constexpr int status_usage = 64;
+constexpr int status_done = 0;
+
+const char* const usage = "usage: zelmor [--fullscreen] [--help] [--version]\n";
+
+const char* const help =
+    "A map-reading quiz: 21 questions about the map of Zelmor Land.\n"
+    "  --fullscreen  start in full screen (Alt+Enter or F11 switch back)\n"
+    "  --help        print this help and end\n"
+    "  --version     print the version and end\n"
+    "Keys:\n"
+    "  a b c d          answer the question shown\n"
+    "  ESC              end the game (at a question, after its score so far)\n"
+    "  any other key    go on from a \"Press any key\" prompt\n"
+    "  y n              play again or not\n"
+    "  Alt+Enter, F11   full screen and back\n"
+    "The game reads its map picture, zelpic.bgi, from the current folder; the\n"
+    "installed zelmor command starts it in the picture's folder.\n"
+    "Exit status: 0 the game ended, 1 ended early (ESC, the window closed,\n"
+    "a signal), 2 the picture is missing or damaged, 12 no memory for the\n"
+    "picture, 64 wrong usage, 255 graphics cannot start or were lost.\n";
+
+// The argument as it can be shown on a terminal: bytes that are control
+// characters written as \xNN, so a stray argument cannot move the cursor.
+std::string shown(std::string_view arg) {
+    std::string out;
+    for (const char c : arg) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02x", byte);
+            out += code;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct Options {
+    bool fullscreen = false;
+    bool help = false;
+    bool version = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else {
+            std::fprintf(stderr, "zelmor: unknown argument '%s'\n%s", shown(arg).c_str(), usage);
+            return status_usage;
+        }
+    }
+    if (options.help) {
+        std::printf("%s%s", usage, help);
+        return status_done;
+    }
+    if (options.version) {
+        std::printf("zelmor %s\n", ZELMOR_VERSION);
+        return status_done;
+    }
     use_sdl_backend();
     return run_game();
 }

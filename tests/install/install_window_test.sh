@@ -1,63 +1,14 @@
 #!/usr/bin/env bash
 # Installs the game into a temporary prefix and plays the installed
-# launcher in a real X server (Xvfb), started through a symbolic link from
-# the root folder: the window must show the installed map, pixel for pixel
-# as zelpic draws the installed picture, and two ESCs must end it with 1.
+# launcher under Xvfb to its first question (play_installed.sh).
 #
-# usage: install_window_test.sh CMAKE BUILD_DIR ZELPIC
+# usage: install_window_test.sh CMAKE BUILD_DIR LAUNCHER_DIR PICTURE_DIR ZELPIC
 set -u
-cmake=$1 build=$2 zelpic=$3
-. "$(dirname "$0")/../support/x_server.sh"
-begin_x_test install-window import identify compare
-
-prefix=$work/prefix
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
-  fail "cmake --install failed: $(cat "$work/install.log")"
-mkdir "$work/links"
-ln -s "$prefix/bin/zelmor" "$work/links/zelmor"
-
-# What the top 388 rows must show: the installed picture as the game draws it.
-"$zelpic" topng "$prefix/share/zelmor/zelpic.bgi" "$work/map.png" >"$work/zelpic.log" 2>&1 ||
-  fail "zelpic topng of the installed picture failed: $(cat "$work/zelpic.log")"
-
-start_x_server
-
-(cd / && exec "$work/links/zelmor") >"$work/game.out" 2>"$work/game.err" &
-game_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^Zelmor Map$' | head -n1)
-[ -n "$window" ] || fail "no window appeared: $(cat "$work/game.err")"
-xdotool mousemove --window "$window" 20 20
-
-# Waits until the window's top 388 rows satisfy check (a function given the
-# cropped screenshot), or fails with what.
-wait_for_rows() {
-  local check=$1 what=$2
-  for _ in $(seq 60); do
-    # import waits for ever on a window that is gone: the game may have ended.
-    kill -0 "$game_pid" 2>/dev/null || break
-    if timeout 5 import -window "$window" -crop 640x388+0+0 +repage "$work/rows.png" 2>/dev/null &&
-      "$check" "$work/rows.png"; then
-      echo "ok: $what"
-      return 0
-    fi
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; fail "$what: the game ended with status $? first: $(cat "$work/game.err")"; }
-  fail "$what: not seen in the window"
+cmake=$1 build=$2 launcher_dir=$3 picture_dir=$4 zelpic=$5
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-install-window-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+"$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || {
+  echo "FAIL: cmake --install failed: $(cat "$work/install.log")"
+  exit 1
 }
-# The title's yellow letters are on the screen: not all black.
-not_black() { [ "$(identify -format '%[fx:maxima]' "$1" 2>/dev/null)" != 0 ]; }
-# Every pixel is the installed map's.
-is_map() { [ "$(compare -metric AE "$1" "$work/map.png" null: 2>&1)" = 0 ]; }
-
-wait_for_rows not_black "title screen shown"
-xdotool key --window "$window" space 2>>"$work/xdotool.log"
-xdotool key --window "$window" space 2>>"$work/xdotool.log"
-wait_for_rows is_map "the installed map fills the top 388 rows, started from / through a link"
-xdotool key --window "$window" Escape 2>>"$work/xdotool.log"
-sleep 0.2
-xdotool key --window "$window" Escape 2>>"$work/xdotool.log"
-wait_for_game
-[ "$game_status" -eq 1 ] || fail "the installed game ended with status $game_status, not 1: $(cat "$work/game.err")"
-echo "ok: two ESCs end the installed game with status 1"
-echo "install window test passed"
+bash "$(dirname "$0")/play_installed.sh" "$work/prefix/$launcher_dir/zelmor" "$work/prefix/$picture_dir/zelpic.bgi" "$zelpic"

@@ -2,12 +2,14 @@
 # The installed launcher without a display: installed into a temporary
 # prefix and moved elsewhere, it must find and start the game wherever it is
 # started from and through whatever links (the game then ends with 255 for
-# want of a display, which shows that it ran), and it must name what is
-# missing and end with 2 when the game program or the picture is gone.
+# want of a display, which shows that it ran), pass its arguments on, and
+# it must name what is missing, say how to reinstall and end with 2 when the
+# game program or the picture is gone; --help and --version reach the game
+# even then.
 #
-# usage: launcher_test.sh CMAKE BUILD_DIR
+# usage: launcher_test.sh CMAKE BUILD_DIR LAUNCHER_DIR GAME_DIR PICTURE_DIR REINSTALL
 set -u
-cmake=$1 build=$2
+cmake=$1 build=$2 launcher_file=$3/zelmor game_file=$4/zelmor picture_file=$5/zelpic.bgi reinstall=$6
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-launcher-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -22,7 +24,7 @@ mkdir "$work/moved"
 mv "$work/prefix" "$work/moved/tree"
 tree=$work/moved/tree
 mkdir "$work/links"
-ln -s ../moved/tree/bin/zelmor "$work/links/zelmor"   # relative link
+ln -s "../moved/tree/$launcher_file" "$work/links/zelmor"   # relative link
 ln -s zelmor "$work/links/second"                     # link to a link
 
 # run FOLDER COMMAND...: runs the launcher with no display from FOLDER;
@@ -50,22 +52,29 @@ while IFS='|' read -r name folder command; do
     echo "ok: $name reaches the game"
   fi
 done <<CASES
-by full path from /|/|$tree/bin/zelmor
-by relative path from its folder|$tree/bin|./zelmor
-through sh from its folder|$tree/bin|sh zelmor
-through PATH from /|/|env PATH=$tree/bin:/usr/bin:/bin zelmor
+by full path from /|/|$tree/$launcher_file
+by relative path from its folder|$tree/${launcher_file%/*}|./zelmor
+through sh from its folder|$tree/${launcher_file%/*}|sh zelmor
+through PATH from /|/|env PATH=$tree/${launcher_file%/*}:/usr/bin:/bin zelmor
+with --fullscreen|/|$tree/$launcher_file --fullscreen
 through a relative link from /|/|$work/links/zelmor
 through a link to a link from /tmp|/tmp|$work/links/second
 CASES
 
+# An argument the game does not take reaches it: its usage and status 64.
+run / "$tree/$launcher_file" --no-such-option
+if [ "$status" -eq 64 ] && grep -q '^usage: zelmor ' "$err_file"; then
+  echo "ok: a wrong argument reaches the game: status 64 and its usage"
+else
+  fail "a wrong argument: status $status, not 64 with the game's usage: $err"
+fi
+
 # What is taken away, and the paths the launcher must name.
-game_file=libexec/zelmor/zelmor
-picture_file=share/zelmor/zelpic.bgi
 while IFS='|' read -r name remove expect_named; do
   copy=$work/$name-tree
   cp -a "$tree" "$copy"
   for file in $remove; do rm "$copy/$file"; done
-  run / "$copy/bin/zelmor"
+  run / "$copy/$launcher_file"
   if [ "$status" -ne 2 ]; then
     fail "$name: status $status, not 2: $err"
   elif grep -q 'cannot start graphics' "$err_file"; then
@@ -80,8 +89,22 @@ while IFS='|' read -r name remove expect_named; do
         ! grep -qF "$copy/$file" "$err_file" || { fail "$name: $file is there but named missing: $err"; ok=0; } ;;
       esac
     done
-    [ "$ok" -eq 1 ] && echo "ok: $name: status 2, names $expect_named"
+    grep -qxF "zelmor: reinstall the game ($reinstall) to put it back" "$err_file" ||
+      { fail "$name: the reinstall hint is not '$reinstall': $err"; ok=0; }
+    [ "$ok" -eq 1 ] && echo "ok: $name: status 2, names $expect_named, says $reinstall"
   fi
+  # The game answers --help and --version without its picture.
+  for option in --help --version; do
+    case " $remove " in *" $game_file "*) continue ;; esac
+    out=$(cd / && DISPLAY='' timeout 20 "$copy/$launcher_file" "$option" 2>&1)
+    status=$?
+    case $option in --help) want='usage: zelmor ' ;; --version) want='zelmor [0-9]' ;; esac
+    if [ "$status" -eq 0 ] && printf '%s\n' "$out" | grep -q "^$want"; then
+      echo "ok: $name: $option reaches the game"
+    else
+      fail "$name: $option gave status $status: $out"
+    fi
+  done
 done <<CASES
 no-picture|$picture_file|$picture_file
 no-game|$game_file|$game_file

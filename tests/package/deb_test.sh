@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Checks a built Debian package of the game without installing it on this
+# machine: its control fields and Depends, its exact file list, the layout
+# of its files (tests/install/check_layout.sh: desktop entry, metainfo,
+# icons, manual pages), the launcher's hint when a file is missing, and the
+# game extracted from it played under Xvfb to its first question.
+#
+# usage: deb_test.sh PACKAGE.deb SOURCE_DIR
+set -u
+deb=$1 source=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-deb-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+[ -f "$deb" ] || { echo "FAIL: no package $deb"; exit 1; }
+version=$(sed -n 's/^project(zelmor_map VERSION \([^ ]*\) .*/\1/p' "$source/CMakeLists.txt")
+
+# The control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+while IFS='|' read -r name want; do
+  got=$(field "$name")
+  [ "$got" = "$want" ] || fail "the package's $name is '$got', not '$want'"
+done <<FIELDS
+Package|zelmor
+Version|$version
+Section|games
+Maintainer|Zelmor Map developers <developers@zelmor.invalid>
+FIELDS
+depends=$(field Depends)
+for library in libc6 libsdl2-2.0-0 libpng16-16 libstdc++6; do
+  case ", $depends," in *", $library "* | *", $library,"*) ;; *) fail "Depends names no $library: $depends" ;; esac
+done
+[ -n "$depends" ] && echo "ok: control fields; Depends: $depends"
+
+# Every file and link of the package, and no other.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/ -> .*/, ""); print $NF }' | sed 's|^\./||' | sort >"$work/files"
+sort >"$work/expected" <<'FILES'
+usr/bin/zelmap
+usr/bin/zelpic
+usr/games/zelmor
+usr/lib/games/zelmor/zelmor
+usr/share/applications/org.zelmormap.Zelmor.desktop
+usr/share/doc/zelmor/changelog.gz
+usr/share/doc/zelmor/copyright
+usr/share/doc/zelmor/examples/zelmor_land.map
+usr/share/games/zelmor/zelpic.bgi
+usr/share/icons/hicolor/256x256/apps/zelmor.png
+usr/share/icons/hicolor/48x48/apps/zelmor.png
+usr/share/man/man1/zelmap.1.gz
+usr/share/man/man1/zelpic.1.gz
+usr/share/man/man6/zelmor.6.gz
+usr/share/metainfo/org.zelmormap.Zelmor.metainfo.xml
+FILES
+if diff "$work/expected" "$work/files" >"$work/files.diff"; then
+  echo "ok: the package holds the $(wc -l <"$work/files") files of the games layout"
+else
+  fail "the package's files differ from the layout (- missing, + not expected):
+$(sed -n 's/^[<>] /&/p' "$work/files.diff" | sed 's/^</-/; s/^>/+/')"
+fi
+
+# Extracted, never installed: the layout, the launcher and the game.
+dpkg -x "$deb" "$work/root" || { echo "FAIL: dpkg -x failed"; exit 1; }
+bash "$source/tests/install/check_layout.sh" "$work/root/usr" /usr games lib/games/zelmor share/games/zelmor "$source" ||
+  failures=$((failures + 1))
+
+# A missing picture: the launcher says so and how to put it back.
+cp -a "$work/root" "$work/broken"
+rm "$work/broken/usr/share/games/zelmor/zelpic.bgi"
+err=$(DISPLAY='' "$work/broken/usr/games/zelmor" 2>&1 >/dev/null)
+status=$?
+if [ "$status" -eq 2 ] && printf '%s\n' "$err" | grep -qF "$work/broken/usr/share/games/zelmor/zelpic.bgi" &&
+  printf '%s\n' "$err" | grep -qxF 'zelmor: reinstall the game (apt-get install --reinstall zelmor) to put it back'; then
+  echo "ok: a missing picture is named, with the package's reinstall hint, status 2"
+else
+  fail "a missing picture: status $status: $err"
+fi
+
+bash "$source/tests/install/play_installed.sh" "$work/root/usr/games/zelmor" \
+  "$work/root/usr/share/games/zelmor/zelpic.bgi" "$work/root/usr/bin/zelpic" || failures=$((failures + 1))
+
+[ "$failures" -eq 0 ] || { echo "package checks FAILED ($failures)"; exit 1; }
+echo "package checks passed: $(basename "$deb")"
