@@ -72,7 +72,8 @@ build_deb() {
   mkdir -p "$copy"
   # The tree without its build folders and version control.
   tar -cf - --exclude-vcs --exclude='./build*' --exclude=./out --exclude=node_modules . | tar -xf - -C "$copy"
-  (cd "$copy" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$jobs" dpkg-buildpackage -us -uc) || return 1
+  (cd "$copy" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$jobs" dpkg-buildpackage -us -uc) ||
+    return 1
   deb=build-deb/zelmor_${version}_$arch.deb
   echo "lintian:"
   lintian --fail-on error,warning "build-deb/zelmor_${version}_$arch.changes" &&

@@ -1,0 +1,95 @@
+// The game's command line: --help and --version answer on standard output
+// without a display; --fullscreen starts the game; anything else is wrong
+// usage, status 64, judged before graphics start. The tests run with no
+// display, so a game that went on to start its window would end with 255
+// ("cannot start graphics") instead.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/run.hpp"
+
+namespace {
+
+const std::string usage_line = "usage: zelmor [--fullscreen] [--help] [--version]\n";
+
+class CommandLine : public testing::Test {
+protected:
+    void SetUp() override {
+        // The programs inherit this environment: no display to open.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    static RunResult game(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{ZELMOR_GAME};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_program(argv, ZELMOR_BINARY_DIR, 20);
+    }
+};
+
+TEST_F(CommandLine, HelpGivesUsageKeysAndStatusesOnStandardOutput) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--help", "--version"}, {"--version", "--help"}, {"--fullscreen", "--help"}}) {
+        const RunResult r = game(args);
+        SCOPED_TRACE(args.front() + " " + args.back());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind(usage_line, 0), 0u) << r.out;
+        for (const char* part : {"Keys:", "a b c d", "ESC", "Alt+Enter, F11", "64 wrong usage", "zelpic.bgi"})
+            EXPECT_NE(r.out.find(part), std::string::npos) << part << " not in:\n" << r.out;
+    }
+}
+
+TEST_F(CommandLine, VersionIsTheReleaseVersion) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"--fullscreen", "--version"}}) {
+        const RunResult r = game(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string("zelmor ") + ZELMOR_VERSION + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// The options that start the game reach graphics: with no display that is
+// status 255 and its message, as without arguments.
+TEST_F(CommandLine, FullscreenAndNoArgumentStartTheGame) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--fullscreen"}, {"--fullscreen", "--fullscreen"}}) {
+        const RunResult r = game(args);
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_EQ(r.err.rfind("zelmor: cannot start graphics: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(CommandLine, AnythingElseIsWrongUsageBeforeGraphicsStart) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown;  // the argument as the message names it
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"-h"}, "-h"},
+        {{"help"}, "help"},
+        {{""}, ""},
+        {{"--fullscreen=yes"}, "--fullscreen=yes"},
+        {{"--"}, "--"},
+        {{"--HELP"}, "--HELP"},
+        // Wrong usage wins over --help and --version anywhere on the line.
+        {{"--help", "zelpic.bgi"}, "zelpic.bgi"},
+        {{"--version", "-v"}, "-v"},
+        {{"--fullscreen", "x"}, "x"},
+        // Control characters are shown, not sent to the terminal.
+        {{"\x1b[2J\x07\x7f"}, "\\x1b[2J\\x07\\x7f"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = game(c.args);
+        SCOPED_TRACE("argument '" + c.shown + "'");
+        EXPECT_EQ(r.status, 64) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "zelmor: unknown argument '" + c.shown + "'\n" + usage_line);
+    }
+}
+
+}  // namespace
