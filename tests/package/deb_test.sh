@@ -47,6 +47,7 @@ usr/share/doc/zelmor/examples/zelmor_land.map
 usr/share/games/zelmor/zelpic.bgi
 usr/share/icons/hicolor/256x256/apps/zelmor.png
 usr/share/icons/hicolor/48x48/apps/zelmor.png
+usr/share/lintian/overrides/zelmor
 usr/share/man/man1/zelmap.1.gz
 usr/share/man/man1/zelpic.1.gz
 usr/share/man/man6/zelmor.6.gz
