@@ -62,8 +62,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build_deb() {
   # shellcheck disable=SC2086
   install $deb_packages
-  dpkg-checkbuilddeps >/dev/null 2>&1 ||
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q ./
+  if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends ./
+  fi
   local version arch copy
   version=$(dpkg-parsechangelog -S Version)
   arch=$(dpkg --print-architecture)
