@@ -93,3 +93,47 @@ TEST_F(CommandLine, AnythingElseIsWrongUsageBeforeGraphicsStart) {
 }
 
 }  // namespace
+
+// The tools take --help and --version too, and keep their own status for
+// wrong usage.
+TEST_F(CommandLine, ToolsAnswerHelpAndVersionAndKeepTheirUsageStatus) {
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        int status;
+        std::string out_start;  // standard output starts with it
+        std::string err_start;  // standard error starts with it
+    };
+    const std::string version = ZELMOR_VERSION;
+    const Case cases[] = {
+        {ZELPIC, {"--help"}, 0, "usage: zelpic info FILE\n", ""},
+        {ZELPIC, {"--version"}, 0, "zelpic " + version + "\n", ""},
+        {ZELPIC, {"--bogus"}, 2, "", "zelpic: "},
+        {ZELPIC, {"--version", "x"}, 2, "", "zelpic: "},
+        {ZELMAP, {"--help"}, 0, "usage: zelmap SOURCE OUT.bgi [PREVIEW.png]\n", ""},
+        {ZELMAP, {"--version"}, 0, "zelmap " + version + "\n", ""},
+        {ZELMAP, {"--bogus"}, 2, "", ""},
+        {ZELMAP, {"--version", "x"}, 2, "", ""},
+        {ZELMOR_REPLAY, {"--help"}, 0, "usage: zelmor-replay ", ""},
+        {ZELMOR_REPLAY, {"--version"}, 0, "zelmor-replay " + version + "\n", ""},
+        {ZELMOR_REPLAY, {"--bogus"}, 64, "", "zelmor-replay: "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{c.tool};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const RunResult r = run_program(argv, ZELMOR_BINARY_DIR, 20);
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args.front());
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.rfind(c.out_start, 0), 0u) << r.out;
+        if (c.status == 0) {
+            EXPECT_EQ(r.err, "");
+            if (c.args.front() == "--version") {
+                EXPECT_EQ(r.out, c.out_start);
+            }
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err, "");
+            EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
+        }
+    }
+}
