@@ -192,8 +192,7 @@ section "Debian package"
 deb_start=$SECONDS
 if DEB_BUILD_OPTIONS=nocheck build_deb >"$logs/deb.log" 2>&1; then
   sed -n '/^lintian:/,$p' "$logs/deb.log"
-  bash tests/package/deb_test.sh "$deb" . 2>&1 | tee "$logs/deb-test.log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || failed="$failed package-checks"
+  bash tests/package/deb_test.sh "$deb" . 2>&1 | tee "$logs/deb-test.log" || failed="$failed package-checks"
 else
   tail -n 40 "$logs/deb.log"
   failed="$failed package"
