@@ -70,11 +70,17 @@ metainfo=$tree/share/metainfo/$id.metainfo.xml
 if [ ! -f "$metainfo" ]; then
   fail "share/metainfo/$id.metainfo.xml is not installed"
 else
-  said=$(appstreamcli validate --no-net "$metainfo" 2>&1)
-  status=$?
-  if [ "$status" -ne 0 ] || printf '%s\n' "$said" | grep -qE '^[EW]:'; then
-    fail "appstreamcli validate ($status): $said"
-  fi
+  # validate: the file alone; validate-tree: with the desktop entry it names.
+  appstream_check() {
+    local said status
+    said=$(appstreamcli "$1" --no-net "$2" 2>&1)
+    status=$?
+    if [ "$status" -ne 0 ] || printf '%s\n' "$said" | grep -qE '^ *[EW]:'; then
+      fail "appstreamcli $1 ($status): $said"
+    fi
+  }
+  appstream_check validate "$metainfo"
+  appstream_check validate-tree "$tree"
   grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
   newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n1)

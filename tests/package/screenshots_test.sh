@@ -44,7 +44,7 @@ else
   done
   [ "$(grep -c '<screenshot type="default">' "$metainfo")" -eq 1 ] || fail "not exactly one default screenshot"
   said=$(appstreamcli validate --no-net "$metainfo" 2>&1)
-  if [ $? -ne 0 ] || printf '%s\n' "$said" | grep -qE '^[EW]:'; then
+  if [ $? -ne 0 ] || printf '%s\n' "$said" | grep -qE '^ *[EW]:'; then
     fail "appstreamcli validate with screenshots: $said"
   else
     echo "ok: $(printf '%s\n' "$images" | wc -l) screenshots under $base, valid metainfo"
