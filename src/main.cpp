@@ -8,13 +8,10 @@
 #include <string_view>
 
 #include "flow/sequence.hpp"
+#include "platform/exit_status.hpp"
 #include "platform/sdl_backend.hpp"
 
 namespace {
-
-// Wrong usage, the status of the BSD sysexits convention (EX_USAGE).
-constexpr int status_usage = 64;
-constexpr int status_done = 0;
 
 const char* const usage = "usage: zelmor [--fullscreen] [--help] [--version]\n";
 
@@ -72,16 +69,16 @@ int main(int argc, char** argv) {
             options.version = true;
         } else {
             std::fprintf(stderr, "zelmor: unknown argument '%s'\n%s", shown(arg).c_str(), usage);
-            return status_usage;
+            return exit_usage;
         }
     }
     if (options.help) {
         std::printf("%s%s", usage, help);
-        return status_done;
+        return exit_normal;
     }
     if (options.version) {
         std::printf("zelmor %s\n", ZELMOR_VERSION);
-        return status_done;
+        return exit_normal;
     }
     use_sdl_backend();
     return run_game();

@@ -12,5 +12,8 @@ constexpr int exit_quit = 1;
 constexpr int exit_bad_picture = 2;
 // No memory for a block of the picture.
 constexpr int exit_no_memory = 12;
+// An argument the game does not take: the usage on standard error, before
+// graphics start (64, the BSD sysexits convention's EX_USAGE).
+constexpr int exit_usage = 64;
 // Graphics cannot start (no display) or are lost.
 constexpr int exit_no_graphics = 255;

@@ -19,11 +19,12 @@ namespace {
 // (platform/exit_status.hpp) or the headless backend's, headless_keys_ran_out
 // (3) when the game waits and no key is left and headless_failed (64) when
 // a shot cannot be written; and these of its own.
-constexpr int status_help = 0;                 // --help printed
+constexpr int status_help = 0;                 // --help or --version printed
 constexpr int status_usage = headless_failed;  // a bad command line: 64 as well
 
 const char* const usage =
     "usage: zelmor-replay [--shots DIR] [--trace] [--fail-alloc N] KEYS\n"
+    "       zelmor-replay --help | --version\n"
     "Runs the game without a window, reading its keys from KEYS in order.\n"
     "  KEYS            characters, with \\e ESC, \\r Enter, \\n, \\t, \\b, \\0, \\\\, \\xNN\n"
     "  --shots DIR     write a PNG of the screen at every wait and at the end\n"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
+            return status_help;
+        } else if (arg == "--version") {
+            std::printf("zelmor-replay %s\n", ZELMOR_VERSION);
             return status_help;
         } else if (arg == "--trace") {
             options.trace = true;

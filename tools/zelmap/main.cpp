@@ -14,12 +14,13 @@
 
 namespace {
 
-constexpr int status_done = 0;   // both files written, or --help printed
+constexpr int status_done = 0;   // both files written, or --help or --version printed
 constexpr int status_bad = 1;    // a bad source, or an output that cannot be written
 constexpr int status_usage = 2;  // wrong usage
 
 const char* const usage =
     "usage: zelmap SOURCE OUT.bgi [PREVIEW.png]\n"
+    "       zelmap --help | --version\n"
     "Draws the map described in SOURCE (see docs/map.md) and writes it as a\n"
     "picture file OUT.bgi for the game, and as an indexed PNG PREVIEW.png.\n"
     "Exit status: 0 done, 1 a bad source or an output that cannot be written,\n"
@@ -35,6 +36,10 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(usage, stdout);
+        return status_done;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("zelmap %s\n", ZELMOR_VERSION);
         return status_done;
     }
     if (argc < 3 || argc > 4) {

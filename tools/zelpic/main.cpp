@@ -29,7 +29,7 @@ const char* const short_usage =
     "usage: zelpic info FILE\n"
     "       zelpic topng FILE OUT.png\n"
     "       zelpic frompng IN.png OUT.bgi\n"
-    "       zelpic --help\n";
+    "       zelpic --help | --version\n";
 
 const char* const help =
     "Looks into, shows and makes the game's picture files (zelpic.bgi).\n"
@@ -252,6 +252,10 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(short_usage, stdout);
         std::fputs(help, stdout);
+        return status_done;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("zelpic %s\n", ZELMOR_VERSION);
         return status_done;
     }
     if (args.empty()) return usage_error("no command given");
