@@ -32,11 +32,11 @@ game_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libx11-d
 # The benchmarks' plain Xlib window and the probe that times the windows
 # with fake key presses (XTEST).
 bench_packages="libbenchmark-dev libxtst-dev"
-# openbox: the window manager the full-screen window tests run under;
-# x11-xkb-utils: setxkbmap, for the test of a layout with dead keys.
 # The package build's tools; the package's own Build-Depends come from
 # debian/control through apt-get build-dep.
 deb_packages="dpkg-dev debhelper devscripts lintian appstream desktop-file-utils"
+# openbox: the window manager the full-screen window tests run under;
+# x11-xkb-utils: setxkbmap, for the test of a layout with dead keys.
 test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base $deb_packages"
 # The browser version: Debian's Emscripten (it brings node and python3);
 # its tests drive Debian's chromium with npm's playwright-core.

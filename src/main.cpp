@@ -81,5 +81,6 @@ int main(int argc, char** argv) {
         return exit_normal;
     }
     use_sdl_backend();
+    if (options.fullscreen) start_sdl_in_full_screen();
     return run_game();
 }

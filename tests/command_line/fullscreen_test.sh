@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# zelmor --fullscreen in a real X server (Xvfb at 1366 x 768) under a
+# window manager (openbox): the window opens covering the whole screen with
+# the title drawn, F11 gives the window at x1, and two ESCs end the game
+# with 1.
+#
+# usage: fullscreen_test.sh ZELMOR PICTURE
+set -u
+zelmor=$1 picture=$2
+. "$(dirname "$0")/../support/x_server.sh"
+begin_x_test fullscreen import identify openbox xprop
+
+mkdir "$work/game"
+cp "$picture" "$work/game/zelpic.bgi"
+x_screen=1366x768x24 start_x_server
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+trap 'kill "$wm_pid" 2>/dev/null; cleanup_x_test' EXIT
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+(cd "$work/game" && exec "$zelmor" --fullscreen) >"$work/game.out" 2>"$work/game.err" &
+game_pid=$!
+window=$(timeout 10 xdotool search --sync --name '^Zelmor Map$' | head -n1)
+[ -n "$window" ] || fail "no window appeared: $(cat "$work/game.err")"
+
+window_size() { xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }'; }
+# wait_for_size SIZE WHAT: the window has that size and something drawn.
+wait_for_size() {
+  local size=$1 what=$2 actual=""
+  for _ in $(seq 50); do
+    kill -0 "$game_pid" 2>/dev/null || fail "$what: the game ended early: $(cat "$work/game.err")"
+    actual=$(window_size)
+    if [ "$actual" = "$size" ] && timeout 5 import -window "$window" "$work/window.png" 2>/dev/null &&
+      [ "$(identify -format '%[fx:maxima]' "$work/window.png" 2>/dev/null)" != 0 ]; then
+      echo "ok: $what ($actual)"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "$what: the window is $actual, not $size, or shows nothing"
+}
+
+wait_for_size 1366x768 "--fullscreen opens the title covering the screen"
+xdotool key --window "$window" F11
+wait_for_size 640x480 "F11 leaves full screen for the window at x1"
+xdotool key --window "$window" Escape
+wait_for_game
+[ "$game_status" -eq 1 ] || fail "ESC at the title ended the game with $game_status, not 1: $(cat "$work/game.err")"
+echo "ok: ESC at the title ends the game with 1"
+echo "fullscreen test passed"
