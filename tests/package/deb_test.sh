@@ -28,7 +28,7 @@ Section|games
 Maintainer|Zelmor Map developers <developers@zelmor.invalid>
 FIELDS
 depends=$(field Depends)
-for library in libc6 libsdl2-2.0-0 libpng16-16 libstdc++6; do
+for library in libc6 libsdl2-2.0-0 libpng16-16 libstdc++6 libx11-6; do
   case ", $depends," in *", $library "* | *", $library,"*) ;; *) fail "Depends names no $library: $depends" ;; esac
 done
 [ -n "$depends" ] && echo "ok: control fields; Depends: $depends"
