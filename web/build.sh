@@ -26,7 +26,7 @@ cmake -S "$here" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELMOR
 cmake --build "$build/native" -j "$jobs" --target zelmor_map_picture zelmor-icon zelmor-replay
 mkdir -p "$build/native/web-icons"
 for size in 48 192 480; do
-  "$build/native/packaging/zelmor-icon" "$size" "$build/native/web-icons/icon-$size.png"
+  "$build/native/zelmor-icon" "$size" "$build/native/web-icons/icon-$size.png"
 done
 
 # Debian's Emscripten finds its JavaScript tools (acorn) through NODE_PATH
