@@ -304,18 +304,21 @@ bool open_window(std::string& why) {
         const int room_h = usable.h - 48;
         scale = std::max(1, std::min(room_w / screen_width, room_h / screen_height));
     }
-    // The size given here is the window's size when it leaves full screen.
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (start_in_full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // The window is made hidden at its whole factor, the size it returns to
+    // when it leaves full screen, and shown once its minimum size is set.
+    // Full screen at the start takes the same way as Alt+Enter afterwards:
+    // a window made in full screen lost it now and then under a window
+    // manager that was busy, and stayed at its windowed size.
     window = SDL_CreateWindow("Zelmor Map", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
-                              screen_height * scale, flags);
+                              screen_height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
         why = std::string("no window could be made (") + sdl_error() + ")";
         SDL_Quit();
         return false;
     }
     SDL_SetWindowMinimumSize(window, screen_width, screen_height);
-    full_screen = start_in_full_screen;
+    SDL_ShowWindow(window);
+    full_screen = start_in_full_screen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     SDL_ShowCursor(full_screen ? SDL_DISABLE : SDL_ENABLE);
     SDL_RaiseWindow(window);
     SDL_StartTextInput();
