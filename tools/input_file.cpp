@@ -40,3 +40,9 @@ ErrorText InputFile::read_at(long long offset, std::size_t count, std::vector<st
     bytes.resize(got);
     return {};
 }
+
+bool is_same_file(const std::string& input, const std::string& output) {
+    struct stat in{}, out{};
+    return stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+           in.st_ino == out.st_ino;
+}

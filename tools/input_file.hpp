@@ -33,3 +33,8 @@ private:
     long long length_ = 0;
     std::string path_;
 };
+
+// Whether output names the file at input itself (by the same name or
+// through any link): a tool writing output would destroy what it reads.
+// False when either is not there.
+bool is_same_file(const std::string& input, const std::string& output);

@@ -1,7 +1,8 @@
 // The tools given what a hostile user might: a device, a FIFO or a folder
 // for a file, a sparse file of 2 GiB, a PNG that claims 16384 x 16384
 // pixels, map numbers that would draw billions of pieces, a NUL in a map
-// source, option values with spaces. Each gets a clear message and the
+// source, option values with spaces, an output named as the tool's own
+// input. Each gets a clear message and the
 // tool's status; the runs that could take memory without bound run under an
 // address-space limit, with a generous time-out that catches a hang.
 #include <fcntl.h>
@@ -99,6 +100,10 @@ protected:
         write_text(at("nul.map"), std::string("size 640 388\nsca\0le 2\n", 23));
         ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
         std::filesystem::create_directory(at("folder"));
+        write_text(at("keep.map"), map_with("scale 2", "scalebar 100 50 100 2 4: 20,360"));
+        write_text(at("keep.png"), png_claiming(4, 4));
+        std::filesystem::copy_file(STRIPES_PICTURE, at("keep.bgi"));
+        std::filesystem::create_symlink(at("keep.bgi"), at("link.bgi"));
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
 };
@@ -228,5 +233,55 @@ INSTANTIATE_TEST_SUITE_P(
         SmallFault{"ReplayShotsWithNoFolder", [] { return replay({"--shots", "", "xx"}); }, 64,
                    [] { return std::string("zelmor-replay: --shots needs a folder name"); }}),
     [](const testing::TestParamInfo<SmallFault>& info) { return std::string(info.param.name); });
+
+// An output that names an input of the same run (by its own name or through
+// a link) is refused before anything is written: the input stays as it was.
+struct OutputOverInput {
+    const char* name;
+    std::function<std::vector<std::string>()> argv;
+    int status;
+    std::function<std::string()> message;
+    const char* kept;  // the input that must come out unchanged
+};
+
+void PrintTo(const OutputOverInput& o, std::ostream* out) { *out << o.name; }
+
+class ToolsKeepTheirInput : public HostileInput, public testing::WithParamInterface<OutputOverInput> {};
+
+TEST_P(ToolsKeepTheirInput, RefusingTheOutput) {
+    const OutputOverInput& o = GetParam();
+    const std::string before = read_file(at(o.kept));
+    ASSERT_FALSE(before.empty());
+    const RunResult result = run_program(o.argv(), folder);
+    EXPECT_EQ(result.status, o.status) << result.err;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), o.message()) << result.err;
+    EXPECT_TRUE(read_file(at(o.kept)) == before) << o.kept << " was written over";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ToolsKeepTheirInput,
+    testing::Values(
+        OutputOverInput{"ZelmapPictureOverItsSource", [] { return zelmap({at("keep.map"), at("keep.map")}); }, 2,
+                        [] { return "zelmap: " + at("keep.map") + " is SOURCE itself: name another file for OUT.bgi"; },
+                        "keep.map"},
+        OutputOverInput{"ZelmapPreviewOverItsSource",
+                        [] { return zelmap({at("keep.map"), at("new.bgi"), at("keep.map")}); }, 2,
+                        [] { return "zelmap: " + at("keep.map") + " is SOURCE itself: name another file for PREVIEW.png"; },
+                        "keep.map"},
+        OutputOverInput{"ZelmapPreviewOverItsPicture",
+                        [] { return zelmap({at("keep.map"), at("keep.bgi"), at("link.bgi")}); }, 2,
+                        [] { return "zelmap: " + at("link.bgi") + " is OUT.bgi itself: name another file for PREVIEW.png"; },
+                        "keep.bgi"},
+        OutputOverInput{"ZelpicTopngOverItsPicture", [] { return zelpic({"topng", at("keep.bgi"), at("keep.bgi")}); }, 2,
+                        [] { return "zelpic: " + at("keep.bgi") + " is FILE itself: name another file for OUT.png"; },
+                        "keep.bgi"},
+        OutputOverInput{"ZelpicTopngOverALinkToItsPicture",
+                        [] { return zelpic({"topng", at("keep.bgi"), at("link.bgi")}); }, 2,
+                        [] { return "zelpic: " + at("link.bgi") + " is FILE itself: name another file for OUT.png"; },
+                        "keep.bgi"},
+        OutputOverInput{"ZelpicFrompngOverItsPng", [] { return zelpic({"frompng", at("keep.png"), at("keep.png")}); }, 2,
+                        [] { return "zelpic: " + at("keep.png") + " is IN.png itself: name another file for OUT.bgi"; },
+                        "keep.png"}),
+    [](const testing::TestParamInfo<OutputOverInput>& info) { return std::string(info.param.name); });
 
 }  // namespace

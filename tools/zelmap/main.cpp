@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "input_file.hpp"
 #include "layout.hpp"
 #include "map_source.hpp"
 #include "picture/writer.hpp"
@@ -52,6 +53,21 @@ int main(int argc, char** argv) {
             return status_usage;
         }
     const std::string source = argv[1], picture_path = argv[2], preview_path = argc == 4 ? argv[3] : "";
+    // An output named as the source, or the preview as the picture, would
+    // be written over what the other holds.
+    const struct {
+        const std::string& output;
+        const std::string& over;
+        const char *output_role, *over_role;
+    } pairs[] = {{picture_path, source, "OUT.bgi", "SOURCE"},
+                 {preview_path, source, "PREVIEW.png", "SOURCE"},
+                 {preview_path, picture_path, "PREVIEW.png", "OUT.bgi"}};
+    for (const auto& pair : pairs)
+        if (!pair.output.empty() && is_same_file(pair.over, pair.output)) {
+            std::fprintf(stderr, "zelmap: %s is %s itself: name another file for %s\n", pair.output.c_str(),
+                         pair.over_role, pair.output_role);
+            return status_usage;
+        }
 
     zelmap::MapSource map;
     ErrorText error = zelmap::read_map_file(source, map);

@@ -266,10 +266,12 @@ int main(int argc, char** argv) {
     }
     if (command == "topng") {
         if (args.size() != 3) return usage_error("topng takes FILE and OUT.png");
+        if (is_same_file(args[1], args[2])) return usage_error(args[2] + " is FILE itself: name another file for OUT.png");
         return topng(args[1], args[2]);
     }
     if (command == "frompng") {
         if (args.size() != 3) return usage_error("frompng takes IN.png and OUT.bgi");
+        if (is_same_file(args[1], args[2])) return usage_error(args[2] + " is IN.png itself: name another file for OUT.bgi");
         return frompng(args[1], args[2]);
     }
     return usage_error("unknown command '" + command + "'");
