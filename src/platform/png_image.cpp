@@ -69,7 +69,10 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(rows);
-        if (error->empty()) *error = "damaged PNG file";
+        // libpng's own words ("Read Error", "IDAT: CRC error") name no file
+        // fault a player knows: they follow what it means.
+        if (*error != "out of memory")
+            *error = error->empty() ? "damaged or cut-short PNG file" : "damaged or cut-short PNG file (" + *error + ")";
         return false;
     }
     png_init_io(png, file);

@@ -95,6 +95,7 @@ protected:
         close(sparse);
         write_text(at("huge.png"), png_claiming(16384, 16384));
         write_text(at("small.png"), png_claiming(4, 4));
+        write_text(at("cut.png"), png_claiming(4, 4).substr(0, 20));
         write_text(at("far_scale.map"), map_with("scale 1000000", "scalebar 500000000 50 100 2 4: 20,360"));
         write_text(at("fine_segments.map"), map_with("scale 1", "scalebar 500 0.0000001 100 2 4: 20,360"));
         write_text(at("nul.map"), std::string("size 640 388\nsca\0le 2\n", 23));
@@ -222,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                        return "zelpic: " + at("small.png") +
                               ": is a PNG file, not a picture file (zelpic frompng makes one from it)";
                    }},
+        SmallFault{"ZelpicFrompngOfACutPng", [] { return zelpic({"frompng", at("cut.png"), at("cut.bgi")}); }, 1,
+                   [] { return "zelpic: " + at("cut.png") + ": damaged or cut-short PNG file (Read Error)"; }},
         SmallFault{"ZelmapOfAFolder", [] { return zelmap({at("folder"), at("d.bgi")}); }, 1,
                    [] { return "zelmap: " + at("folder") + ": is not a regular file"; }},
         SmallFault{"ZelmapOfANulInTheSource", [] { return zelmap({at("nul.map"), at("n.bgi")}); }, 1,
