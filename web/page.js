@@ -134,15 +134,23 @@
   // Fetches the picture; settles with its bytes (or null) and what the server said.
   async function fetchPicture() {
     const address = new URL('zelpic.bgi', document.baseURI).href;
+    let response;
     try {
-      const response = await fetch('zelpic.bgi', { cache: 'no-cache' });
-      let answer = (response.status + ' ' + response.statusText).trim();
-      if (!response.ok) return { bytes: null, said: 'Fetched ' + address + ': ' + answer + '.' };
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      answer += ', ' + bytes.length + ' bytes';
-      return { bytes, said: 'Fetched ' + address + ': ' + answer + '.' };
+      response = await fetch('zelpic.bgi', { cache: 'no-cache' });
     } catch (error) {
       return { bytes: null, said: 'Fetched ' + address + ': no answer (' + error.message + ').' };
+    }
+    const answer = (response.status + ' ' + response.statusText).trim();
+    if (!response.ok) return { bytes: null, said: 'Fetched ' + address + ': ' + answer + '.' };
+    try {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      return { bytes, said: 'Fetched ' + address + ': ' + answer + ', ' + bytes.length + ' bytes.' };
+    } catch (error) {
+      // The server answered, but its file did not come whole (a dropped
+      // connection, or more than the browser holds).
+      return { bytes: null,
+               said: 'Fetched ' + address + ': ' + answer + ', but the file could not be read whole ('
+                 + error.message + ').' };
     }
   }
 

@@ -46,6 +46,8 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
       bytes: Buffer.alloc(0) },
     { name: 'cut short', answer: { status: 200, body: picture.subarray(0, 100) }, said: /: 200 OK, 100 bytes\.$/,
       bytes: picture.subarray(0, 100) },
+    { name: 'broken off after its headers', answer: { status: 200, body: picture, brokenAfter: 1000 },
+      said: /: 200 OK, but the file could not be read whole \([^()]+\)\.$/, bytes: null },
   ];
   for (const c of cases) {
     test(c.name, async () => {
