@@ -3,6 +3,7 @@
 // the touch buttons, full screen, an iframe, a page opened as a file, and
 // the feedback pause in real time.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -209,6 +210,34 @@ describe('the canvas fits the viewport by the sizing rule, in device pixels', ()
       await context.close();
     });
   }
+
+  test('a canvas centred part-way into a device pixel is shown as drawn, not resampled', async () => {
+    // 1366 x 600 at 1.25: the canvas of 902 x 677 pixels is centred at
+    // x = 322.2, a fraction into a device pixel.
+    const ratio = 1.25;
+    const context = await browser.newContext({ viewport: { width: 1366, height: 600 }, deviceScaleFactor: ratio });
+    const { page } = await openPage(context, server.url);
+    await waitForWaits(page, 1);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { left: r.left, top: r.top };
+    });
+    const canvas = await canvasPixels(page);
+    assert.notEqual((box.left * ratio) % 1, 0, 'the case needs a canvas between device pixels');
+    const shot = await page.screenshot({ scale: 'device' });
+    const width = Math.round(1366 * ratio);
+    const screen = execFileSync('convert', ['png:-', '-depth', '8', 'rgb:-'], { input: shot, maxBuffer: 1 << 26 });
+    const left = Math.round(box.left * ratio);
+    const top = Math.round(box.top * ratio);
+    let differing = 0;
+    for (let y = 0; y < canvas.height; ++y) {
+      const from = ((top + y) * width + left) * 3;
+      const row = screen.subarray(from, from + canvas.width * 3);
+      if (!row.equals(canvas.rgb.subarray(y * canvas.width * 3, (y + 1) * canvas.width * 3))) differing += 1;
+    }
+    assert.equal(differing, 0, `${differing} of ${canvas.height} rows on the screen differ from the canvas`);
+    await context.close();
+  });
 
   test('a resize draws the screen again at the new size', async () => {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
