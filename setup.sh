@@ -103,6 +103,12 @@ if [ "$what" = web ]; then
     exec bash web/build.sh build-web --zip
   fi
   bash web/build.sh build-web
+  # Said before the address is printed, so a taken port is not announced.
+  if ! python3 -c 'import socket; socket.socket().bind(("127.0.0.1", 8000))' 2>/dev/null; then
+    echo "setup.sh: port 8000 on 127.0.0.1 is in use; stop what serves there, or serve the site on" \
+      "another port: python3 -m http.server PORT --bind 127.0.0.1 --directory build-web/site" >&2
+    exit 1
+  fi
   echo
   echo "Zelmor Map is served on http://127.0.0.1:8000/ (Ctrl-C stops it)"
   exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
