@@ -30,12 +30,16 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
-// The picture from the network, kept for later; the cached one without a network.
+// The picture from the network, kept for later; the cached one without a
+// network, or when the server fails for a while (an answer of 500 or more):
+// a busy server does not stop a game that has its picture. Any other answer
+// (a picture taken away: 404) goes to the game as it is.
 async function networkFirst(request) {
   const cache = await caches.open(cacheName);
   try {
     const response = await fetch(request);
     if (response.ok) await cache.put(picture, response.clone());
+    else if (response.status >= 500) return (await cache.match(picture)) || response;
     return response;
   } catch (error) {
     const cached = await cache.match(picture);

@@ -8,7 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, readIndexedPng, replay, siteDir, startServer, waitForWaits,
+  canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, readIndexedPng, replay, siteDir, startServer, waitForEnd,
+  waitForWaits,
 } from './support.mjs';
 
 let browser;
@@ -188,6 +189,33 @@ test('a new map picture is taken at the next visit with a network, and kept for 
     await waitForWaits(page, 1);
     assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`, ${other.length} bytes\\.$`));
     assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    await server.close();
+  }
+});
+
+test('a server that fails for a while plays the cached picture; a picture taken away is missing', async () => {
+  const answers = {};
+  const server = await startServer(siteDir, { answers });
+  try {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const { page, problems } = await visit(context, server.url);
+    const size = readFileSync(join(siteDir, 'zelpic.bgi')).length;
+    answers['/zelpic.bgi'] = { status: 503, body: 'busy' };
+    await page.reload();
+    await waitForWaits(page, 1);
+    assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`: 200 OK, ${size} bytes\\.$`));
+    answers['/zelpic.bgi'] = { status: 404, body: 'gone' };
+    await page.reload();
+    // The picture is loaded after the title and the instructions.
+    for (const n of [1, 2]) {
+      await waitForWaits(page, n);
+      await page.keyboard.press('x');
+    }
+    assert.equal(await waitForEnd(page), 2);
+    assert.match(await page.evaluate(() => window.zelmorPage.picture), /404/);
+    assert.deepEqual(problems.filter((problem) => !/404/.test(problem)), []);
     await context.close();
   } finally {
     await server.close();
