@@ -165,6 +165,11 @@
     say(escapeHint);
     let module;
     let picture;
+    // A picture that is slow to come (a stalled server, a slow network)
+    // is named after a second, so the page is never blank without a word.
+    const slow = setTimeout(() => {
+      if (run === report.runs) say('Fetching the map picture ' + new URL('zelpic.bgi', document.baseURI).href + ' …');
+    }, 1000);
     try {
       [picture, module] = await Promise.all([fetchPicture(), createZelmor({
         page: pageFor(run),
@@ -177,8 +182,11 @@
       say('The game could not be loaded: ' + error + '.');
       again.hidden = false;
       return;
+    } finally {
+      clearTimeout(slow);
     }
     if (run !== report.runs) return;
+    say(escapeHint);
     report.picture = picture.said;
     if (picture.bytes) module.FS.writeFile('zelpic.bgi', picture.bytes);
     game = module;

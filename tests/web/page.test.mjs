@@ -91,6 +91,21 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
   }
 });
 
+test('a picture that stalls on its way is named on the page, and nothing is drawn meanwhile', async () => {
+  const own = await startServer(siteDir, { answers: { '/zelpic.bgi': { status: 200, body: picture, stallAfter: 1000 } } });
+  try {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const { page, problems } = await openPage(context, own.url);
+    await page.waitForFunction(() => document.querySelector('#message').textContent.startsWith('Fetching'));
+    assert.equal(await page.textContent('#message'), `Fetching the map picture ${own.url}zelpic.bgi …`);
+    assert.equal(await page.evaluate(() => window.zelmorPage.frames), 0);
+    assert.deepEqual(realProblems(problems), []);
+    await context.close();
+  } finally {
+    await own.close();
+  }
+});
+
 test('graphics that cannot start end the game with status 255 and the game\'s line', async () => {
   const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
   const page = await context.newPage();

@@ -31,7 +31,8 @@ const types = {
 // Serves root under prefix ("/" or "/some/folder/") on 127.0.0.1 at a port
 // the system picks. answers maps a path to { status, body } given instead
 // of the file (a missing or damaged picture; with brokenAfter, only that
-// many bytes of the body before the connection breaks); log collects the paths asked;
+// many bytes of the body before the connection breaks; with stallAfter, that many and then
+// nothing until the server closes); log collects the paths asked;
 // setRoot serves another folder from then on (another build of the site).
 export async function startServer(root, { prefix = '/', answers = {} } = {}) {
   const log = [];
@@ -39,8 +40,14 @@ export async function startServer(root, { prefix = '/', answers = {} } = {}) {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     log.push(path);
     if (answers[path]) {
-      const { status, body = '', brokenAfter } = answers[path];
+      const { status, body = '', brokenAfter, stallAfter } = answers[path];
       const headers = { 'Content-Type': types[extname(path)] || 'application/octet-stream' };
+      if (stallAfter !== undefined) {
+        // The whole body announced, its first bytes sent, then nothing more.
+        response.writeHead(status, { ...headers, 'Content-Length': body.length });
+        response.write(body.subarray(0, stallAfter));
+        return;
+      }
       if (brokenAfter === undefined) {
         response.writeHead(status, headers);
         response.end(body);
