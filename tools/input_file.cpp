@@ -1,11 +1,12 @@
 #include "input_file.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/platform.hpp"
 
 InputFile::~InputFile() {
     if (file_ >= 0) close(file_);
@@ -13,15 +14,10 @@ InputFile::~InputFile() {
 
 ErrorText InputFile::open(const std::string& path) {
     path_ = path;
-    file_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    bool not_regular = false;
+    file_ = open_regular_file(path.c_str(), length_, not_regular);
+    if (not_regular) return path + ": is not a regular file";
     if (file_ < 0) return "cannot open " + path + ": " + std::strerror(errno);
-    struct stat info{};
-    if (fstat(file_, &info) != 0) return "cannot read " + path + ": " + std::strerror(errno);
-    if (!S_ISREG(info.st_mode)) return path + ": is not a regular file";
-    // A regular file: its reads wait for the disk as reads always do.
-    const int flags = fcntl(file_, F_GETFL);
-    if (flags >= 0) fcntl(file_, F_SETFL, flags & ~O_NONBLOCK);
-    length_ = static_cast<long long>(info.st_size);
     return {};
 }
 

@@ -166,37 +166,44 @@ void wait_terminal_key() {
     if (ended) end_program(exit_quit);
 }
 
-int open_picture_file(const char* name, long long& length, std::string& why) {
-    int file;
-    while ((file = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR)
-        after_interruption();
+int open_regular_file(const char* path, long long& length, bool& not_regular) {
+    not_regular = false;
+    const int file = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return -1;
     struct stat info{};
-    if (file < 0) {
-        const int error = errno;
-        if (error != ENOENT && stat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
-            why = "is not a regular file";
-        } else {
-            why = "cannot be opened in " + current_folder() + ": " + std::strerror(error);
-            if (error == ENOENT && current && current->missing_picture_hint)
-                why += std::string(" (") + current->missing_picture_hint + ")";
-        }
-        return -1;
-    }
     if (fstat(file, &info) != 0) {
-        why = std::string("cannot be read: ") + std::strerror(errno);
+        const int error = errno;
         ::close(file);
+        errno = error;
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
-        why = "is not a regular file";
         ::close(file);
+        not_regular = true;
         return -1;
     }
-    // A regular file: its reads wait for the disk as reads always do.
     const int flags = fcntl(file, F_GETFL);
     if (flags >= 0) fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
     length = static_cast<long long>(info.st_size);
     return file;
+}
+
+int open_picture_file(const char* name, long long& length, std::string& why) {
+    int file;
+    bool not_regular = false;
+    while ((file = open_regular_file(name, length, not_regular)) < 0 && !not_regular && errno == EINTR)
+        after_interruption();
+    if (file >= 0) return file;
+    const int error = errno;
+    struct stat info{};
+    if (not_regular || (error != ENOENT && stat(name, &info) == 0 && !S_ISREG(info.st_mode))) {
+        why = "is not a regular file";
+    } else {
+        why = "cannot be opened in " + current_folder() + ": " + std::strerror(error);
+        if (error == ENOENT && current && current->missing_picture_hint)
+            why += std::string(" (") + current->missing_picture_hint + ")";
+    }
+    return -1;
 }
 
 long long read_picture_file(int file, void* to, std::size_t count, std::string& why) {

@@ -24,6 +24,12 @@ void release_block_memory(void* piece);
 // ended.
 void wait_terminal_key();
 
+// Opens path for reading without waiting, so a FIFO or a device never
+// blocks the open, and keeps it only when it is a regular file, whose reads
+// then wait for the disk as reads always do. Gives the handle and the file's
+// length; or -1, with not_regular set when it is something else, or errno
+// telling why it could not be opened (EINTR when a signal came first).
+int open_regular_file(const char* path, long long& length, bool& not_regular);
 // The picture file. Opens name for reading without waiting on it: only a
 // regular file is taken, so a FIFO or a device is refused before anything
 // could block on it. Gives a handle and the file's length, or -1 with what

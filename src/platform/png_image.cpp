@@ -1,8 +1,6 @@
 // Indexed PNG reading and writing with libpng's core API.
 #include "png_image.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <png.h>
@@ -14,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform.hpp"
 #include "screen.hpp"
 
 namespace {
@@ -145,14 +144,11 @@ std::string write_indexed_png(const std::string& path, const IndexedImage& image
 std::string read_indexed_png(const std::string& path, IndexedImage& image, int max_width, int max_height) {
     // Only a regular file, opened without waiting: a FIFO or a device is
     // refused before anything could block on it.
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    long long length = 0;
+    bool not_regular = false;
+    const int descriptor = open_regular_file(path.c_str(), length, not_regular);
+    if (not_regular) return path + ": is not a regular file";
     if (descriptor < 0) return "cannot open " + path + ": " + std::strerror(errno);
-    struct stat info{};
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(descriptor);
-        return path + ": is not a regular file";
-    }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     File file(fdopen(descriptor, "rb"));
     if (!file) {
         close(descriptor);
