@@ -14,18 +14,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "against_floor.hpp"
 #include "flow/prompt.hpp"
 #include "flow/sequence.hpp"
 #include "flow/write_line.hpp"
@@ -39,52 +38,8 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
 // The longest option line of the quiz, drawn as the questions draw it.
 const char* const longest_option_line = "(a)from marshland (b)from mountains (c)from ocean (d)from Dog Bay";
-
-// Runs the benchmark's loop over job and, between its calls, floor, so that
-// the two meet the machine in the same state (the load of a shared machine
-// comes and goes within a run): after each call of job the floor runs in
-// batches until its own time has caught up with the job's. The same clock
-// times each call and each batch; the benchmark's time is the job's alone.
-void run_against_floor(benchmark::State& state, const std::function<void()>& job, const std::function<void()>& floor) {
-    job();  // warm caches and page tables
-    floor();
-    // Calls of the floor per batch: enough for about a microsecond, so that
-    // reading the clock costs little beside it.
-    long long per_microsecond = 0;
-    const auto probe = clock_type::now();
-    while (clock_type::now() - probe < std::chrono::milliseconds(1)) {
-        floor();
-        ++per_microsecond;
-    }
-    const long long batch = std::max(1LL, per_microsecond / 1000);
-    auto job_time = clock_type::duration::zero(), floor_time = clock_type::duration::zero();
-    long long floor_calls = 0;
-    for (auto _ : state) {
-        const auto start = clock_type::now();
-        job();
-        benchmark::ClobberMemory();
-        const auto end = clock_type::now();
-        job_time += end - start;
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        while (floor_time < job_time) {
-            const auto floor_start = clock_type::now();
-            for (long long i = 0; i < batch; ++i) floor();
-            benchmark::ClobberMemory();
-            floor_time += clock_type::now() - floor_start;
-            floor_calls += batch;
-        }
-    }
-    const double us =
-        std::chrono::duration<double, std::micro>(job_time).count() / static_cast<double>(state.iterations());
-    const double floor_per_call =
-        std::chrono::duration<double, std::micro>(floor_time).count() / static_cast<double>(std::max(floor_calls, 1LL));
-    state.counters["floor_us"] = floor_per_call;
-    state.counters["x_floor"] = us / floor_per_call;
-}
 
 // The bytes of the map picture the build drew, or empty.
 std::vector<std::uint8_t> map_file_bytes() {

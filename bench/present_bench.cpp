@@ -20,11 +20,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "against_floor.hpp"
 #include "flow/write_line.hpp"
 #include "platform/graphics.hpp"
 #include "platform/platform.hpp"
@@ -35,19 +35,6 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-
-double average_us(const std::function<void()>& job) {
-    job();
-    long long calls = 0;
-    const auto start = clock_type::now();
-    auto elapsed = clock_type::duration::zero();
-    for (int batch = 1; elapsed < std::chrono::milliseconds(50); batch = std::min(batch * 2, 1024)) {
-        for (int i = 0; i < batch; ++i) job();
-        calls += batch;
-        elapsed = clock_type::now() - start;
-    }
-    return std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls);
-}
 
 // The window's size in pixels, which its surface has. (Asking SDL for the
 // surface itself could make a new one under the backend.)

@@ -8,33 +8,17 @@
 // Reporting only: nothing here fails on a timing.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "against_floor.hpp"
 #include "platform/scaler.hpp"
 #include "platform/screen.hpp"
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
-
-double floor_us(const std::function<void()>& job) {
-    job();
-    long long calls = 0;
-    const auto start = clock_type::now();
-    auto elapsed = clock_type::duration::zero();
-    for (int batch = 1; elapsed < std::chrono::milliseconds(20); batch = batch < 4096 ? batch * 2 : batch) {
-        for (int i = 0; i < batch; ++i) job();
-        calls += batch;
-        elapsed = clock_type::now() - start;
-    }
-    return std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(calls);
-}
 
 // A screen of random colours: no row repeats the one above it.
 const Screen& busy_screen() {
@@ -59,20 +43,14 @@ void BM_scale_rows(benchmark::State& state) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
     const std::size_t bytes = static_cast<std::size_t>(rows.last - rows.first) * static_cast<std::size_t>(width) * 4;
     std::uint8_t value = 0;
-    const double floor = floor_us([&] {
+    run_against_floor(state, [&] {
+        scaler.fill_rows(screen, rows.first, rows.last, out.data(), width * 4);
+        benchmark::DoNotOptimize(out.data());
+    }, [&] {
         std::memset(out.data() + static_cast<std::size_t>(rows.first) * width, ++value, bytes);
         benchmark::DoNotOptimize(out.data());
     });
-    const auto start = clock_type::now();
-    for (auto _ : state) {
-        scaler.fill_rows(screen, rows.first, rows.last, out.data(), width * 4);
-        benchmark::DoNotOptimize(out.data());
-    }
-    const double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count() /
-                      static_cast<double>(state.iterations());
     state.counters["rows"] = rows.last - rows.first;
-    state.counters["floor_us"] = floor;
-    state.counters["x_floor"] = us / floor;
 }
 // The feedback's rows, then the whole picture, at x1, x2 and 1366 x 768.
 BENCHMARK(BM_scale_rows)
@@ -83,7 +61,8 @@ BENCHMARK(BM_scale_rows)
     ->Args({640, 480, 0, 480})
     ->Args({1280, 960, 0, 480})
     ->Args({1366, 768, 0, 480})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 }  // namespace
 
