@@ -8,7 +8,7 @@ import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { buildDir, launchBrowser, siteDir, startServer } from '../tests/web/support.mjs';
+import { buildDir, launchBrowser, siteDir, startServer, waitForWaits } from '../tests/web/support.mjs';
 
 const runs = Number(process.argv[2] || 15);
 const median = (values) => {
@@ -72,7 +72,7 @@ try {
     const session = await context.newCDPSession(page);
     await session.send('Performance.enable');
     await page.goto(server.url);
-    await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.waits.length >= 1);
+    await waitForWaits(page, 1);
     await page.waitForTimeout(500);
     const metric = async () => {
       const { metrics } = await session.send('Performance.getMetrics');

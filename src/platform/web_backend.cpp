@@ -48,32 +48,17 @@ bool graphics_on = false;
 bool have_shown = false;
 std::uint32_t shown_generation = 0;
 char key_text[64];                    // the event's key (first half) and code (second half)
-
-// RGBA bytes of each palette register, as one little-endian word.
-void palette_words(std::uint32_t words[16]) {
-    for (int i = 0; i < 16; ++i) {
-        const std::uint32_t rgb = ega_rgb(screen.registers[i]);
-        words[i] = 0xff000000u | (rgb & 0xffu) << 16 | (rgb & 0xff00u) | (rgb >> 16 & 0xffu);
-    }
-}
+constexpr int max_canvas_side = 16384;  // the largest canvas side the program draws
 
 // Draws the screen into the canvas's pixels and hands them to the page.
 // The canvas is the screen's own size (the page enlarges it by a whole
 // factor, pixel for pixel), or the picture's rectangle at another size,
-// which the sharp scaler fills.
+// which the sharp scaler fills; at the screen's own size it is a copy
+// through the palette.
 void show_screen() {
     pixels.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(out_height));
-    if (out_width == screen_width && out_height == screen_height) {
-        std::uint32_t words[16];
-        palette_words(words);
-        std::uint32_t* out = pixels.data();
-        for (int y = 0; y < screen_height; ++y)
-            for (int x = 0; x < screen_width; ++x) *out++ = words[screen.pixels[y][x]];
-    } else {
-        constexpr PixelLayout rgba_bytes{0, 8, 16, 0xff000000u};
-        scale_screen(screen, out_width, out_height, rgba_bytes, pixels.data(),
-                     static_cast<std::ptrdiff_t>(out_width) * 4);
-    }
+    constexpr PixelLayout rgba_bytes{0, 8, 16, 0xff000000u};
+    scale_screen(screen, out_width, out_height, rgba_bytes, pixels.data(), static_cast<std::ptrdiff_t>(out_width) * 4);
     page_show(pixels.data(), out_width, out_height);
     shown_generation = screen.generation;
     have_shown = true;
@@ -168,14 +153,14 @@ EMSCRIPTEN_KEEPALIVE void web_press(int code) { typed.push_back(code & 0xff); }
 // sizing rule of every output: its width in the high 16 bits, its height in
 // the low ones.
 EMSCRIPTEN_KEEPALIVE int web_fit(int width, int height) {
-    const PictureRect rect = fit_picture(std::min(width, 16384), std::min(height, 16384));
+    const PictureRect rect = fit_picture(std::min(width, max_canvas_side), std::min(height, max_canvas_side));
     return rect.w << 16 | rect.h;
 }
 
 // The canvas's size in pixels changed: the screen is drawn again at once
 // when one has been shown.
 EMSCRIPTEN_KEEPALIVE void web_canvas_size(int width, int height) {
-    if (width < 1 || height < 1 || width > 16384 || height > 16384) return;
+    if (width < 1 || height < 1 || width > max_canvas_side || height > max_canvas_side) return;
     if (width == out_width && height == out_height) return;
     out_width = width;
     out_height = height;
