@@ -13,20 +13,13 @@ begin_x_test fullscreen import identify openbox xprop
 mkdir "$work/game"
 cp "$picture" "$work/game/zelpic.bgi"
 x_screen=1366x768x24 start_x_server
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null; cleanup_x_test' EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+start_window_manager
 
 (cd "$work/game" && exec "$zelmor" --fullscreen) >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!
 window=$(timeout 10 xdotool search --sync --name '^Zelmor Map$' | head -n1)
 [ -n "$window" ] || fail "no window appeared: $(cat "$work/game.err")"
 
-window_size() { xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }'; }
 # wait_for_size SIZE WHAT: the window has that size and something drawn.
 wait_for_size() {
   local size=$1 what=$2 actual=""

@@ -3,16 +3,19 @@
 #   start_x_server [OPTION...]  starts Xvfb on a free display and exports DISPLAY;
 #                               its screen is $x_screen (1024x768x24 unless set),
 #                               the options go to Xvfb
-#   stop_x_server               ends that Xvfb
+#   stop_x_server               ends that Xvfb (and its window manager)
+#   start_window_manager        starts openbox on it and waits until it manages windows
+#   window_size                 the size of $window, as WIDTHxHEIGHT
 #   fail MESSAGE                says FAIL: MESSAGE and ends the test
 #   wait_for_game               waits for $game_pid to end; its status in $game_status
 # The test sets $game_pid to the game it starts, so that it is ended too.
-xvfb_pid="" game_pid=""
+xvfb_pid="" game_pid="" wm_pid=""
 
 fail() { echo "FAIL: $*"; exit 1; }
 
 cleanup_x_test() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -40,9 +43,25 @@ start_x_server() {
 }
 
 stop_x_server() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  wm_pid=""
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
 }
+
+# openbox, from Debian, as the window manager of the X server started last;
+# it is ready once it names itself on the root window.
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+window_size() { xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }'; }
 
 # Waits up to 5 seconds for the game in $game_pid to end and sets
 # $game_status to its exit status.

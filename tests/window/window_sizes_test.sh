@@ -21,24 +21,12 @@ cp "$picture" "$work/game/zelpic.bgi"
 title=$work/shots/0001-key.png question1=$work/shots/0003-key.png
 correct=$work/shots/0004-pause.png question2=$work/shots/0005-key.png
 
-start_window_manager() {
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.05
-  done
-  fail "openbox did not start: $(cat "$work/openbox.log")"
-}
-
 start_game() {
   (cd "$work/game" && exec "$zelmor") >"$work/game.out" 2>"$work/game.err" &
   game_pid=$!
   window=$(timeout 10 xdotool search --sync --name '^Zelmor Map$' | head -n1)
   [ -n "$window" ] || fail "no window appeared: $(cat "$work/game.err")"
 }
-
-window_size() { xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }'; }
 
 # expect_screen SHOT WHAT [SIZE]: waits until the window shows the shot
 # scaled to the window's size, which must be SIZE when given.
@@ -85,7 +73,6 @@ expect_screen "$question2" "question 2 after an expose" 640x480
 xdotool windowsize --sync "$window" 900 700
 expect_screen "$question2" "question 2 in a window resized to 900 x 700" 900x700
 kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
-kill "$wm_pid"; wait "$wm_pid" 2>/dev/null
 stop_x_server
 
 # A 1920 x 1080 desktop: the window at x2.
@@ -98,5 +85,4 @@ expect_screen "$question1" "question 1 and the map's palette at x2" 1280x960
 key b
 expect_screen "$correct" "CORRECT at x2, only its rows presented" 1280x960
 expect_screen "$question2" "question 2 at x2" 1280x960
-kill "$wm_pid"; wait "$wm_pid" 2>/dev/null
 echo "window sizes test passed"

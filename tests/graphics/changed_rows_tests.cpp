@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/graphics.hpp"
-#include "platform/headless.hpp"
 #include "platform/screen.hpp"
+#include "screen_rules.hpp"
 
 namespace {
 
@@ -61,16 +61,7 @@ const DrawCase draw_cases[] = {
     {"clearviewport", [] { clearviewport(); }},
 };
 
-class ChangedRows : public ::testing::TestWithParam<DrawCase> {
-protected:
-    void SetUp() override {
-        use_headless_backend({});
-        std::int16_t driver = 0, mode = 0;
-        initgraph(&driver, &mode, "");
-        ASSERT_EQ(graphresult(), grOk);
-    }
-    void TearDown() override { closegraph(); }
-};
+class ChangedRows : public Graphics, public ::testing::WithParamInterface<DrawCase> {};
 
 TEST_P(ChangedRows, EveryChangedPixelIsInTheRowsRecorded) {
     pattern_screen();
