@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, readIndexedPng, replay, siteDir, startServer, waitForEnd,
-  waitForWaits,
+  canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, readIndexedPng, replay, siteDir, startServer,
+  pressAtWaits, waitForEnd, waitForWaits,
 } from './support.mjs';
 
 let browser;
@@ -47,10 +47,7 @@ async function visit(context, url) {
 
 // Plays to the first question and compares the canvas with zelmor-replay's at each wait.
 async function playToFirstQuestion(page, expected) {
-  for (const [i, key] of ['x', 'x'].entries()) {
-    await waitForWaits(page, i + 1);
-    await page.keyboard.press(key);
-  }
+  await pressAtWaits(page, 'xx');
   await waitForWaits(page, 3);
   for (let i = 1; i <= 3; ++i) {
     const difference = firstDifference(await canvasAtWait(page, i), readIndexedPng(expected.shots[i - 1]));
@@ -209,10 +206,7 @@ test('a server that fails for a while plays the cached picture; a picture taken 
     answers['/zelpic.bgi'] = { status: 404, body: 'gone' };
     await page.reload();
     // The picture is loaded after the title and the instructions.
-    for (const n of [1, 2]) {
-      await waitForWaits(page, n);
-      await page.keyboard.press('x');
-    }
+    await pressAtWaits(page, 'xx');
     assert.equal(await waitForEnd(page), 2);
     assert.match(await page.evaluate(() => window.zelmorPage.picture), /404/);
     assert.deepEqual(problems.filter((problem) => !/404/.test(problem)), []);

@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import {
   canvasAtWait, canvasPixels, firstDifference, launchBrowser, openPage, readIndexedPng, replay, siteDir, startServer,
-  waitForEnd, waitForWaits,
+  pressAtWaits, waitForEnd, waitForWaits,
 } from './support.mjs';
 
 const picture = readFileSync(join(siteDir, 'zelpic.bgi'));
@@ -61,10 +61,7 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
         // is shown at a whole factor.
         const context = await browser.newContext({ viewport: { width: 800, height: 660 } });
         const { page, problems } = await openPage(context, own.url);
-        await waitForWaits(page, 1);
-        await page.keyboard.press('x');
-        await waitForWaits(page, 2);
-        await page.keyboard.press('x');
+        await pressAtWaits(page, 'xx');
         assert.equal(await waitForEnd(page), 2);
         const lines = (await page.textContent('#message')).split('\n');
         assert.equal(lines[0], 'The game has ended.');
@@ -401,12 +398,7 @@ test('opened as a file, the page says it needs a web server', async () => {
 test('the next question comes no sooner than 2 s after the feedback, in real time', async () => {
   const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
   const { page, problems } = await openPage(context, server.url);
-  await waitForWaits(page, 1);
-  await page.keyboard.press('x');
-  await waitForWaits(page, 2);
-  await page.keyboard.press('x');
-  await waitForWaits(page, 3);
-  await page.keyboard.press('a');
+  await pressAtWaits(page, 'xxa');
   await waitForWaits(page, 5);
   const { waits, times } = await page.evaluate(() => ({
     waits: window.zelmorPage.waits, times: window.zelmorPage.waitTimes,

@@ -125,6 +125,15 @@ export async function waitForWaits(page, n) {
   await page.waitForFunction((count) => window.zelmorPage && window.zelmorPage.waits.length >= count, n);
 }
 
+// Presses each key of keys at the next wait, from wait first on: the first
+// key once wait first is reached, the second at the wait after it, and so on.
+export async function pressAtWaits(page, keys, first = 1) {
+  for (const [i, key] of [...keys].entries()) {
+    await waitForWaits(page, first + i);
+    await page.keyboard.press(key);
+  }
+}
+
 export async function waitForEnd(page) {
   await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.status !== null);
   return page.evaluate(() => window.zelmorPage.status);
