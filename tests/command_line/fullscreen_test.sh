@@ -8,7 +8,7 @@
 set -u
 zelmor=$1 picture=$2
 . "$(dirname "$0")/../support/x_server.sh"
-begin_x_test fullscreen import identify openbox xprop
+begin_x_test fullscreen import identify openbox xprop xmessage
 
 mkdir "$work/game"
 cp "$picture" "$work/game/zelpic.bgi"

@@ -9,12 +9,13 @@
 #   fail MESSAGE                says FAIL: MESSAGE and ends the test
 #   wait_for_game               waits for $game_pid to end; its status in $game_status
 # The test sets $game_pid to the game it starts, so that it is ended too.
-xvfb_pid="" game_pid="" wm_pid=""
+xvfb_pid="" game_pid="" wm_pid="" probe_pid=""
 
 fail() { echo "FAIL: $*"; exit 1; }
 
 cleanup_x_test() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
@@ -43,20 +44,38 @@ start_x_server() {
 }
 
 stop_x_server() {
+  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null && wait "$probe_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  wm_pid=""
+  wm_pid="" probe_pid=""
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
 }
 
-# openbox, from Debian, as the window manager of the X server started last;
-# it is ready once it names itself on the root window.
+# openbox, from Debian, as the window manager of the X server started last.
+# It names itself on the root window a moment before it takes the windows
+# that ask to be shown (one that asks then stays unmapped), so it is ready
+# only once it has put up a window of xmessage (x11-utils), asked again
+# until it does; that window then stays open, out of the way, until the
+# test ends.
 start_window_manager() {
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.05
+  local attempt
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    if [ -z "$wm_pid" ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+      openbox --sm-disable >"$work/openbox.log" 2>&1 &
+      wm_pid=$!
+      for _ in $(seq 40); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+      done
+    fi
+    xmessage -name zelmor-wm-probe -geometry +0+0 ready >/dev/null 2>&1 &
+    probe_pid=$!
+    for _ in $(seq 20); do
+      xprop -name zelmor-wm-probe WM_STATE 2>/dev/null | grep -q 'window state' && return 0
+      sleep 0.05
+    done
+    kill "$probe_pid" 2>/dev/null; wait "$probe_pid" 2>/dev/null
+    probe_pid=""
   done
   fail "openbox did not start: $(cat "$work/openbox.log")"
 }

@@ -11,7 +11,7 @@
 set -u
 zelmor=$1 replay=$2 scale_shot=$3 picture=$4
 . "$(dirname "$0")/../support/x_server.sh"
-begin_x_test sizes import compare openbox xprop
+begin_x_test sizes import compare openbox xprop xmessage
 
 mkdir "$work/game" "$work/shots"
 cp "$picture" "$work/game/zelpic.bgi"
