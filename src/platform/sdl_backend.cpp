@@ -306,9 +306,7 @@ bool open_window(std::string& why) {
     }
     // The window is made hidden at its whole factor, the size it returns to
     // when it leaves full screen, and shown once its minimum size is set.
-    // Full screen at the start takes the same way as Alt+Enter afterwards:
-    // a window made in full screen lost it now and then under a window
-    // manager that was busy, and stayed at its windowed size.
+    // Full screen at the start takes the same way as Alt+Enter afterwards.
     window = SDL_CreateWindow("Zelmor Map", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
                               screen_height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
