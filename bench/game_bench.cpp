@@ -30,9 +30,10 @@
 #include "flow/write_line.hpp"
 #include "picture/loader.hpp"
 #include "picture/records.hpp"
-#include "platform/graphics.hpp"
-#include "platform/headless.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics_mode.hpp"
+#include "platform/headless/headless.hpp"
+#include "platform/graphics/screen.hpp"
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "against_floor.hpp"
-#include "platform/scaler.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/scaler.hpp"
+#include "platform/graphics/screen.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "picture/records.hpp"
-#include "platform/graphics.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Picture picture;

@@ -4,12 +4,12 @@
 // arguments are all read before anything else happens, so a wrong one ends
 // the program with the usage, before any window opens.
 #include <cstdio>
-#include <string>
 #include <string_view>
 
 #include "flow/sequence.hpp"
 #include "platform/exit_status.hpp"
-#include "platform/sdl_backend.hpp"
+#include "platform/sdl/sdl_backend.hpp"
+#include "platform/shown_text.hpp"
 
 namespace {
 
@@ -32,23 +32,6 @@ const char* const help =
     "a signal), 2 the picture is missing or damaged, 12 no memory for the\n"
     "picture, 64 wrong usage, 255 graphics cannot start or were lost.\n";
 
-// The argument as it can be shown on a terminal: bytes that are control
-// characters written as \xNN, so a stray argument cannot move the cursor.
-std::string shown(std::string_view arg) {
-    std::string out;
-    for (const char c : arg) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char code[5];
-            std::snprintf(code, sizeof code, "\\x%02x", byte);
-            out += code;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 struct Options {
     bool fullscreen = false;
     bool help = false;
@@ -68,7 +51,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--version") {
             options.version = true;
         } else {
-            std::fprintf(stderr, "zelmor: unknown argument '%s'\n%s", shown(arg).c_str(), usage);
+            std::fprintf(stderr, "zelmor: unknown argument '%s'\n%s", shown_text(arg).c_str(), usage);
             return exit_usage;
         }
     }

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/platform.hpp"
+#include "platform/files.hpp"
 
 InputFile::~InputFile() {
     if (file_ >= 0) close(file_);

@@ -1,9 +1,10 @@
 // The empty program of the page's start-up figures: the same page and
 // backend, a black screen shown at the first wait, and no game. What the
 // game's page takes beyond this is the game's own.
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics_mode.hpp"
 #include "platform/platform.hpp"
-#include "platform/web_backend.hpp"
+#include "platform/web/web_backend.hpp"
 
 int main() {
     use_web_backend();

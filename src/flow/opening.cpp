@@ -3,7 +3,7 @@
 
 #include "flow/prompt.hpp"
 #include "flow/write_line.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
 
 namespace {
 

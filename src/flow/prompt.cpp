@@ -3,7 +3,8 @@
 
 #include "flow/write_line.hpp"
 #include "platform/exit_status.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics_mode.hpp"
 #include "platform/platform.hpp"
 
 std::int16_t last_key = 0;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
 
 std::int16_t text_x = 0;
 std::int16_t text_y = 0;

@@ -9,8 +9,11 @@
 
 #include "picture/records.hpp"
 #include "platform/exit_status.hpp"
-#include "platform/graphics.hpp"
+#include "platform/files.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics_mode.hpp"
 #include "platform/platform.hpp"
+#include "platform/terminal_wait.hpp"
 
 const char* pic_name = map_picture_name;
 std::int16_t pic_y = 0;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
 
 // Length of the header at the start of the file.
 constexpr std::size_t picture_header_length = 27;

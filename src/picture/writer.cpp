@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "picture/records.hpp"
-#include "platform/graphics.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 
 namespace {
 

@@ -1,6 +1,8 @@
-// The interface a backend offers to the graphics layer and the platform
-// calls. The game is linked with the graphics layer and calls it; the
-// executable picks the backend at start (SDL window or headless).
+// The table of functions a backend offers the platform calls: the window
+// (sdl/), the browser page (web/) or the headless runner (headless/). The
+// executable picks one at start with set_backend; the game never knows
+// which it runs on. What all three would do alike (block memory, the key
+// queue, "no window left: ESC") is the platform's own (platform.hpp).
 #pragma once
 
 #include <cstddef>
@@ -8,18 +10,18 @@
 
 struct Backend {
     // Graphics mode on: true, or false with the reason in why.
-    bool (*open)(std::string& why);
+    bool (*start_graphics)(std::string& why);
     // Graphics mode off.
-    void (*close)();
-    // Blocking key read: shows the screen first.
-    int (*read_key)();
-    // Pause of ms milliseconds: shows the screen first.
+    void (*stop_graphics)();
+    // Shows the screen, then returns once a key waits in the key queue
+    // (queue_key). Called only in graphics mode.
+    void (*await_key)();
+    // Shows the screen, then waits ms milliseconds; keys that come meanwhile
+    // go to the key queue. Called only in graphics mode.
     void (*pause)(int ms);
-    // Block memory; may refuse.
-    void* (*take_memory)(std::size_t size);
-    void (*release_memory)(void* piece);
-    // Called for every text drawn, with the style in force; may be null.
-    void (*on_text)(int x, int y, int colour, int font, int size, const char* text);
+    // Asked before each piece of block memory is taken: true refuses it.
+    // May be null: never refused.
+    bool (*refuse_memory)(std::size_t size);
     // Last words before the program ends with status; may be null.
     void (*on_end)(int status);
     // True when the player asked the game to end (SIGINT, SIGTERM, the
@@ -31,4 +33,5 @@ struct Backend {
 
 // Makes backend the active one; it must live as long as the program.
 void set_backend(const Backend* backend);
+// The active backend, or nullptr before set_backend.
 const Backend* active_backend();

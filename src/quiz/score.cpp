@@ -3,7 +3,7 @@
 
 #include "flow/prompt.hpp"
 #include "flow/write_line.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
 #include "platform/platform.hpp"
 
 std::int16_t num_correct = 0;

@@ -80,8 +80,13 @@ TEST_F(CommandLine, AnythingElseIsWrongUsageBeforeGraphicsStart) {
         {{"--help", "zelpic.bgi"}, "zelpic.bgi"},
         {{"--version", "-v"}, "-v"},
         {{"--fullscreen", "x"}, "x"},
-        // Control characters are shown, not sent to the terminal.
-        {{"\x1b[2J\x07\x7f"}, "\\x1b[2J\\x07\\x7f"},
+        // Control characters are shown, not sent to the terminal, by the
+        // rule of every message: C0, DEL and C1 as \xNN, the backslash
+        // doubled, other UTF-8 as it is.
+        {{"\x1b[2J\x07\x7f"}, "\\x1B[2J\\x07\\x7F"},
+        {{"\xc2\x9b" "2J"}, "\\xC2\\x9B2J"},
+        {{"a\\b"}, "a\\\\b"},
+        {{"zo\xc3\xab"}, "zo\xc3\xab"},
     };
     for (const Case& c : cases) {
         const RunResult r = game(c.args);

@@ -1,7 +1,7 @@
 // The opening screens as the player sees them, and every way the program ends.
 #include <gtest/gtest.h>
 
-#include "platform/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/game_folder.hpp"
 #include "support/golden.hpp"
 #include "support/run.hpp"

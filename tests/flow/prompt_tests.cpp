@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "flow/prompt.hpp"
-#include "platform/graphics.hpp"
-#include "platform/headless.hpp"
-#include "platform/png_image.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics_mode.hpp"
+#include "platform/headless/headless.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/graphics/screen.hpp"
 #include "support/game_folder.hpp"
 #include "support/run.hpp"
 

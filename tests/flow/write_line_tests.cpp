@@ -5,31 +5,23 @@
 #include <vector>
 
 #include "flow/write_line.hpp"
-#include "platform/backend.hpp"
-#include "platform/graphics.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 
 namespace {
 
-// A backend that only remembers the texts drawn.
+// The texts drawn, as the drawing layer tells of them.
 std::vector<std::string> drawn;
-bool open_ok(std::string&) { return true; }
-void nothing() {}
-int no_key() { return 27; }
-void no_pause(int) {}
-void* no_memory(std::size_t) { return nullptr; }
-void no_release(void*) {}
 void remember(int, int, int, int, int, const char* text) { drawn.emplace_back(text); }
-const Backend recording{open_ok, nothing, no_key, no_pause, no_memory, no_release, remember, nullptr, nullptr, nullptr};
 
 class WriteLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_backend(&recording);
-        std::int16_t driver = 0, mode = 0;
-        initgraph(&driver, &mode, "");
+        reset_graphics();
+        set_text_observer(remember);
         drawn.clear();
     }
+    void TearDown() override { set_text_observer(nullptr); }
 };
 
 struct Style {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ink.hpp"
-#include "platform/fonts.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/fonts.hpp"
+#include "platform/graphics/graphics.hpp"
 
 // A segment as failures show it: "x0,y0-x1,y1".
 void PrintTo(const StrokedSegment& s, std::ostream* os) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ink.hpp"
-#include "platform/fonts.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/fonts.hpp"
+#include "platform/graphics/screen.hpp"
 #include "quiz/bank.hpp"
 #include "support/game_folder.hpp"
 #include "support/run.hpp"

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <set>
 
-#include "platform/graphics.hpp"
-#include "platform/headless.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 
 void Extent::add(int x, int y) {
     left = std::min(left, x);
@@ -15,15 +14,7 @@ void Extent::add(int x, int y) {
     bottom = std::max(bottom, y);
 }
 
-void start_headless_graphics() {
-    if (graphics_on()) return;
-    use_headless_backend(HeadlessOptions{});
-    std::int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "");
-}
-
 std::vector<Point> ink(int font, int size, int x, int y, const std::string& text) {
-    start_headless_graphics();
     std::set<Point> seen;
     for (int dy : {-screen_height, -screen_height / 2, 0, screen_height / 2, screen_height})
         for (int dx : {-screen_width, -screen_width / 2, 0, screen_width / 2, screen_width}) {
@@ -45,7 +36,6 @@ Extent extent_of(const std::vector<Point>& pixels) {
 }
 
 std::vector<Point> small_ink(int font, int size, const std::string& text) {
-    start_headless_graphics();
     constexpr int margin = 8;  // room for anything drawn left of or above the corner
     for (int y = 0; y < small_area_height; ++y) std::memset(screen.pixels[y], 0, small_area_width);
     settextstyle(font, 0, size);

@@ -19,9 +19,6 @@ struct Extent {
     void add(int x, int y);
 };
 
-// Switches graphics mode on over the headless backend (once per process).
-void start_headless_graphics();
-
 // The pixels text covers when drawn at (x, y) in the given font and size, as
 // if the screen had no edges: the text is drawn at offsets of half a screen
 // so that every part of it lands on the screen in one of the draws. Sorted.

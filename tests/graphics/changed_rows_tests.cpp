@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/graphics.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 #include "screen_rules.hpp"
 
 namespace {

@@ -8,15 +8,12 @@ namespace {
 
 const std::vector<int> start_registers = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
-TEST_F(Graphics, InitgraphEntersVgaModeWithABlankScreenAndTheDefaultPalette) {
-    closegraph();
+TEST_F(Graphics, ResetGivesABlankScreenAndTheDefaultPalette) {
     fill_screen(sentinel);
     screen.registers[6] = 6;
-    std::int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "");
+    settextstyle(7, 0, 4);  // an unknown font: a result code to clear
+    reset_graphics();
     EXPECT_EQ(graphresult(), grOk);
-    EXPECT_EQ(driver, 9) << "VGA";
-    EXPECT_EQ(mode, 2) << "640 x 480, 16 colours";
     EXPECT_TRUE(screen_follows([](int, int) { return 0; }));
     EXPECT_EQ(registers(), start_registers);
 }
@@ -121,12 +118,10 @@ TEST_F(Graphics, ARegisterAbove63ShowsThroughItsLowSixBits) {
     EXPECT_EQ(shown[3], 0xFF0000u) << "100 shows as 36, bright red";
 }
 
-TEST_F(Graphics, InitgraphRestoresTheDefaultPalette) {
+TEST_F(Graphics, ResetRestoresTheDefaultPalette) {
     const PaletteRecord record{16, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55}};
     setallpalette(&record);
-    closegraph();
-    std::int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "");
+    reset_graphics();
     EXPECT_EQ(registers(), start_registers);
 }
 

@@ -1,5 +1,6 @@
-// What the graphics tests share: a fixture in graphics mode over the
-// headless screen, and checks of every pixel of the screen against a rule.
+// What the graphics tests share: a fixture over the drawing layer as it
+// starts, with no backend and no graphics mode, and checks of every pixel
+// of the screen against a rule.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,25 +11,21 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/graphics.hpp"
-#include "platform/headless.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 
 // A colour no operation under test draws by itself, so that a pixel still
 // holding it afterwards was left untouched.
 constexpr int sentinel = 13;
 
-// Graphics mode on over the headless screen, the result code cleared.
+// The drawing layer reset: a blank screen, the default palette and
+// settings, the result code cleared.
 class Graphics : public ::testing::Test {
 protected:
     void SetUp() override {
-        use_headless_backend({});
-        std::int16_t driver = 0, mode = 0;
-        initgraph(&driver, &mode, "");
+        reset_graphics();
         ASSERT_EQ(graphresult(), grOk);
-        ASSERT_TRUE(graphics_on());
     }
-    void TearDown() override { closegraph(); }
 };
 
 // Every pixel of the screen set to colour, bypassing the drawing operations.

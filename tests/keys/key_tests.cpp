@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_keys.hpp"
+#include "platform/sdl/sdl_keys.hpp"
 
 namespace {
 

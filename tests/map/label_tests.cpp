@@ -13,9 +13,8 @@
 #include "geometry.hpp"
 #include "layout.hpp"
 #include "map_source.hpp"
-#include "platform/graphics.hpp"
-#include "platform/headless.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 #include "render.hpp"
 
 using namespace zelmap;
@@ -37,9 +36,7 @@ const Drawn& drawn() {
             ADD_FAILURE() << error;
             return out;
         }
-        use_headless_backend(HeadlessOptions{});
-        std::int16_t driver = 0, mode = 0;
-        initgraph(&driver, &mode, "");
+        reset_graphics();
         out.layout = lay_out(out.map);
         draw_ground(out.map, out.layout);
         out.ground = map_image(out.map);

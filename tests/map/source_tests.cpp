@@ -7,7 +7,7 @@
 #include <string>
 
 #include "map_source.hpp"
-#include "platform/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
 using namespace zelmap;

@@ -17,8 +17,8 @@
 #include "picture/loader.hpp"
 #include "picture_bytes.hpp"
 #include "platform/backend.hpp"
-#include "platform/graphics.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 #include "support/run.hpp"
 
 namespace {
@@ -44,13 +44,10 @@ extern "C" void ignore_signal(int) {}
 
 bool open_ok(std::string&) { return true; }
 void close_none() {}
-int no_key() { return 27; }
+void no_key() {}
 void no_pause(int) {}
-void* take(std::size_t size) { return std::malloc(size); }
-void release(void* piece) { std::free(piece); }
 bool quit_asked() { return quit_signal != 0; }
-const Backend asking_backend{open_ok, close_none, no_key,  no_pause, take, release,
-                             nullptr, nullptr,    quit_asked, nullptr};
+const Backend asking_backend{open_ok, close_none, no_key, no_pause, nullptr, nullptr, quit_asked, nullptr};
 
 // Handlers as the window's backend has them: SIGINT and SIGTERM ask to
 // quit, SIGUSR1 asks nothing; none restarts the call it interrupts.

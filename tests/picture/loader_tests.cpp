@@ -15,39 +15,35 @@
 #include "picture/records.hpp"
 #include "picture_bytes.hpp"
 #include "platform/backend.hpp"
-#include "platform/graphics.hpp"
-#include "platform/png_image.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/graphics/screen.hpp"
+#include "platform/platform.hpp"
 #include "support/run.hpp"
 
 namespace {
 
 constexpr std::uint8_t untouched = 0xFF;
 
-// A backend that hands out block memory and records what was asked.
+// A backend that records the block memory asked for, and the most pieces
+// held at once, and refuses the piece it is told to.
 struct MemoryLog {
-    std::vector<std::size_t> sizes;  // every piece taken, in order
-    int held = 0;
+    std::vector<std::size_t> sizes;  // every piece asked for, in order
     int most_held = 0;
     int fail_at = 0;                 // this take (1-based) gets none; 0: never
 } memory_log;
 
 bool open_ok(std::string&) { return true; }
 void close_none() {}
-int no_key() { return 27; }
+void no_key() {}
 void no_pause(int) {}
-void* take_logged(std::size_t size) {
+bool refuse_logged(std::size_t size) {
     memory_log.sizes.push_back(size);
-    if (static_cast<int>(memory_log.sizes.size()) == memory_log.fail_at) return nullptr;
-    memory_log.most_held = std::max(memory_log.most_held, ++memory_log.held);
-    return std::malloc(size);
+    if (static_cast<int>(memory_log.sizes.size()) == memory_log.fail_at) return true;
+    memory_log.most_held = std::max(memory_log.most_held, block_pieces_held() + 1);
+    return false;
 }
-void release_logged(void* piece) {
-    --memory_log.held;
-    std::free(piece);
-}
-const Backend logging_backend{open_ok, close_none, no_key, no_pause, take_logged, release_logged,
-                                nullptr, nullptr, nullptr, nullptr};
+const Backend logging_backend{open_ok, close_none, no_key, no_pause, refuse_logged, nullptr, nullptr, nullptr};
 
 // Writes layout's file into a fresh folder and runs showit on it in-process,
 // from pic_y 0 on a screen of untouched pixels.
@@ -94,7 +90,7 @@ TEST_P(LoaderDraws, ThePictureOneBlockAtATime) {
     EXPECT_EQ(pic_y, c.pic_y_after);
     EXPECT_EQ(memory_log.sizes, c.takes);
     EXPECT_EQ(memory_log.most_held, 1);
-    EXPECT_EQ(memory_log.held, 0);
+    EXPECT_EQ(block_pieces_held(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,8 +8,8 @@
 #include "bad_files.hpp"
 #include "picture/records.hpp"
 #include "picture_bytes.hpp"
-#include "platform/graphics.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 #include "support/run.hpp"
 
 namespace {

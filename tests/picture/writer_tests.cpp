@@ -6,8 +6,8 @@
 
 #include "picture/records.hpp"
 #include "picture/writer.hpp"
-#include "platform/graphics.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 #include "support/run.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "picture_bytes.hpp"
-#include "platform/png_image.hpp"
-#include "platform/screen.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/graphics/screen.hpp"
 #include "support/run.hpp"
 
 namespace {

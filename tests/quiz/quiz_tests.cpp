@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/game_folder.hpp"
 #include "support/golden.hpp"
 #include "support/run.hpp"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/png_image.hpp"
+#include "platform/png/png_image.hpp"
 
 // Checks image against tests/golden/<name>.png (or records it).
 void expect_golden(const std::string& name, const IndexedImage& image);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/web_keys.hpp"
+#include "platform/web/web_keys.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_image.hpp"
-#include "platform/scaler.hpp"
-#include "platform/screen.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/graphics/scaler.hpp"
+#include "platform/graphics/screen.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 5) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scaler.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/scaler.hpp"
+#include "platform/graphics/screen.hpp"
 
 namespace {
 

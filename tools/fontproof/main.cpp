@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "error_text.hpp"
-#include "platform/fonts.hpp"
-#include "platform/graphics.hpp"
-#include "platform/headless.hpp"
-#include "platform/png_image.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/fonts.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/graphics/screen.hpp"
 #include "quiz/bank.hpp"
 
 namespace {
@@ -216,11 +215,7 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return status_usage;
     }
-    HeadlessOptions options;
-    options.program = "fontproof";
-    use_headless_backend(options);
-    std::int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "");
+    reset_graphics();
     bitmap_small_page();
     bitmap_large_page();
     title_page();

@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/graphics.hpp"
-#include "platform/headless.hpp"
-#include "platform/png_image.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/graphics/screen.hpp"
 
 namespace {
 
@@ -93,10 +92,7 @@ int main(int argc, char** argv) {
                      argv[1]);
         return 2;
     }
-    use_headless_backend(HeadlessOptions{});
-    std::int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "");
-    clearviewport();
+    reset_graphics();
     const int n = static_cast<int>(side);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) putpixel(x, y, icon_colour((x + 0.5) / n, (y + 0.5) / n, n));
@@ -110,7 +106,6 @@ int main(int argc, char** argv) {
     icon.pixels.reserve(static_cast<std::size_t>(n) * n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) icon.pixels.push_back(static_cast<std::uint8_t>(getpixel(x, y)));
-    closegraph();
     if (const std::string error = write_indexed_png(argv[2], icon); !error.empty()) {
         std::fprintf(stderr, "zelmor-icon: %s\n", error.c_str());
         return 1;

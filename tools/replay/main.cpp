@@ -11,7 +11,7 @@
 
 #include "flow/sequence.hpp"
 #include "keys_text.hpp"
-#include "platform/headless.hpp"
+#include "platform/headless/headless.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/fonts.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/fonts.hpp"
+#include "platform/graphics/graphics.hpp"
 
 namespace zelmap {
 

@@ -8,9 +8,9 @@
 #include "layout.hpp"
 #include "map_source.hpp"
 #include "picture/writer.hpp"
-#include "platform/graphics.hpp"
-#include "platform/headless.hpp"
-#include "platform/png_image.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/shown_text.hpp"
 #include "render.hpp"
 
 namespace {
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] == '-' || argv[i][0] == '\0') {
-            std::fprintf(stderr, "zelmap: '%s' is no file name\n%s", argv[i], usage);
+            std::fprintf(stderr, "zelmap: '%s' is no file name\n%s", shown_text(argv[i]).c_str(), usage);
             return status_usage;
         }
     const std::string source = argv[1], picture_path = argv[2], preview_path = argc == 4 ? argv[3] : "";
@@ -73,12 +73,7 @@ int main(int argc, char** argv) {
     ErrorText error = zelmap::read_map_file(source, map);
     if (!error.empty()) return fail(error);
 
-    HeadlessOptions options;
-    options.program = "zelmap";
-    use_headless_backend(options);
-    std::int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "");
-    if (graphresult() != grOk) return fail(std::string("cannot start graphics: ") + graph_failure_reason());
+    reset_graphics();
     const zelmap::Layout layout = zelmap::lay_out(map);
     if (error = zelmap::outside_picture(map, layout, source); !error.empty()) return fail(error);
     zelmap::draw_map(map, layout);
@@ -96,6 +91,5 @@ int main(int argc, char** argv) {
     }
     if (!preview_path.empty() && !(error = write_indexed_png(preview_path, image)).empty())
         return fail(preview_path + ": " + error);
-    closegraph();
     return status_done;
 }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/graphics.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 
 namespace zelmap {
 

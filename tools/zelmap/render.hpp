@@ -5,13 +5,13 @@
 
 #include "layout.hpp"
 #include "map_source.hpp"
-#include "platform/png_image.hpp"
+#include "platform/png/png_image.hpp"
 
 namespace zelmap {
 
 // Draws the map over rows 0 .. map.height - 1 of the screen and installs
-// its palette: the ground, then the furniture, then the texts. Graphics
-// mode must be on (initgraph).
+// its palette: the ground, then the furniture, then the texts, with the
+// drawing layer as reset_graphics leaves it.
 void draw_map(const MapSource& map, const Layout& layout);
 
 // The three steps of draw_map. The ground is the sea, land and waters with

@@ -15,9 +15,9 @@
 #include "input_file.hpp"
 #include "picture/records.hpp"
 #include "picture/writer.hpp"
-#include "platform/graphics.hpp"
-#include "platform/png_image.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/graphics/screen.hpp"
 
 namespace {
 

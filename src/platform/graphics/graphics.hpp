@@ -1,8 +1,9 @@
-// The graphics layer: the BGI-style drawing operations the game uses, over
+// The drawing layer: the BGI-style drawing operations the game uses, over
 // one in-memory 640 x 480 screen of colour indices (see screen.hpp).
-// Drawing never talks to a display; a backend shows the screen when the
-// game waits. initgraph and closegraph switch graphics mode on and off
-// through the active backend.
+// Drawing never talks to a display and needs no graphics mode: a backend
+// shows the screen when the game waits, and a tool that only draws calls
+// reset_graphics and draws. Graphics mode on and off (initgraph,
+// closegraph) belong to the platform (platform/graphics_mode.hpp).
 #pragma once
 
 #include <cstdint>
@@ -33,19 +34,22 @@ constexpr int OR_PUT = 2;
 constexpr int AND_PUT = 3;
 constexpr int NOT_PUT = 4;
 
-// Enters graphics mode through the active backend; sets *driver and *mode
-// (9 = VGA, 2 = 640 x 480 x 16) or, if no display can be had, *driver to
-// grNotDetected and the result code to match. path is ignored: nothing is
-// loaded from files.
-void initgraph(std::int16_t* driver, std::int16_t* mode, const char* path);
+// The screen cleared to colour 0 with the default palette registers, every
+// setting as at the start (colour 15, font 0 at size 1, solid fill in
+// colour 15) and the result code grOk. Graphics mode's start calls it; a
+// program that only draws calls it before it draws.
+void reset_graphics();
 // Result code of the last operation that reported one, then reset to grOk.
 int graphresult();
-// The reason the backend gave when graphics mode could not be entered.
-const char* graph_failure_reason();
-// Leaves graphics mode; drawing afterwards changes nothing on a display.
-void closegraph();
-// True between a successful initgraph and closegraph.
-bool graphics_on();
+// Makes code the result graphresult gives next; graphics mode's start
+// reports through it that no display could be had.
+void set_graph_result(int code);
+
+// Told of every text outtextxy draws, before it is drawn, with the style in
+// force: its top-left corner, colour, font, size and the text itself.
+using TextObserver = void (*)(int x, int y, int colour, int font, int size, const char* text);
+// Makes observer the one that is told of texts; nullptr: none.
+void set_text_observer(TextObserver observer);
 
 // Whole screen colour 0; fill and text settings kept.
 void clearviewport();

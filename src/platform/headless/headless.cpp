@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "backend.hpp"
-#include "png_image.hpp"
+#include "platform/backend.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
+#include "platform/platform.hpp"
+#include "platform/png/png_image.hpp"
 
 namespace {
 
@@ -27,11 +30,11 @@ void shot(const char* what) {
     }
 }
 
-bool open(std::string&) { return true; }
+bool headless_start(std::string&) { return true; }
 
-void close() { shot("end"); }
+void headless_stop() { shot("end"); }
 
-int read_key() {
+void headless_await_key() {
     shot("key");
     if (next_key >= options.keys.size()) {
         std::fprintf(stderr, "%llu\tkey: none left\n", static_cast<unsigned long long>(clock_ms));
@@ -41,32 +44,27 @@ int read_key() {
     }
     const int code = static_cast<unsigned char>(options.keys[next_key++]);
     std::fprintf(stderr, "%llu\tkey %d\n", static_cast<unsigned long long>(clock_ms), code);
-    return code;
+    queue_key(code);
 }
 
-void pause(int ms) {
+void headless_pause(int ms) {
     shot("pause");
     std::fprintf(stderr, "%llu\tpause %d\n", static_cast<unsigned long long>(clock_ms), ms);
     if (ms > 0) clock_ms += static_cast<std::uint64_t>(ms);
 }
 
-void* take_memory(std::size_t size) {
-    if (++allocations == options.fail_alloc) return nullptr;
-    return std::malloc(size ? size : 1);
-}
+bool headless_refuses_memory(std::size_t) { return ++allocations == options.fail_alloc; }
 
-void release_memory(void* piece) { std::free(piece); }
-
-void on_text(int x, int y, int colour, int font, int size, const char* text) {
-    if (!options.trace) return;
+void trace_text(int x, int y, int colour, int font, int size, const char* text) {
     std::fprintf(stderr, "%llu\ttext %d %d %d %d %d %s\n", static_cast<unsigned long long>(clock_ms), x, y, colour,
                  font, size, text);
 }
 
-void on_end(int) { std::fflush(stderr); }
+void headless_end(int) { std::fflush(stderr); }
 
-const Backend headless_backend{open, close, read_key, pause, take_memory, release_memory, on_text, on_end,
-                                nullptr, "start zelmor-replay in the picture's folder"};
+const Backend headless_backend{headless_start,  headless_stop, headless_await_key, headless_pause,
+                               headless_refuses_memory, headless_end, nullptr,
+                               "start zelmor-replay in the picture's folder"};
 
 }  // namespace
 
@@ -76,5 +74,6 @@ void use_headless_backend(const HeadlessOptions& chosen) {
     clock_ms = 0;
     shot_count = 0;
     allocations = 0;
+    set_text_observer(options.trace ? trace_text : nullptr);
     set_backend(&headless_backend);
 }

@@ -10,6 +10,9 @@ constexpr int font_first_code = 32;
 constexpr int font_last_code = 126;
 constexpr int font_glyph_count = font_last_code - font_first_code + 1;
 
+// Whether code has a glyph in both fonts.
+constexpr bool has_glyph(unsigned char code) { return code >= font_first_code && code <= font_last_code; }
+
 // Font 0: 8 x 8 bitmap. Each glyph is eight rows of eight characters,
 // '#' for a set dot and '.' for a clear one, top row first.
 extern const char* const font8x8_glyphs[font_glyph_count][8];

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform.hpp"
-#include "screen.hpp"
+#include "platform/files.hpp"
+#include "platform/graphics/screen.hpp"
 
 namespace {
 

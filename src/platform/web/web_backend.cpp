@@ -13,15 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "backend.hpp"
-#include "platform.hpp"
-#include "scaler.hpp"
-#include "screen.hpp"
+#include "platform/backend.hpp"
+#include "platform/graphics/scaler.hpp"
+#include "platform/graphics/screen.hpp"
+#include "platform/platform.hpp"
 #include "web_keys.hpp"
 
 // The page's side; Module.page is the object web/page.js hands the module.
@@ -40,11 +39,10 @@ EM_ASYNC_JS(void, page_end, (int status), {
 
 namespace {
 
-std::deque<int> typed;                // key codes typed and not yet read, in order
 std::vector<std::uint32_t> pixels;    // the canvas's RGBA pixels
 int out_width = screen_width;         // the canvas's size in pixels
 int out_height = screen_height;
-bool graphics_on = false;
+bool canvas_open = false;
 bool have_shown = false;
 std::uint32_t shown_generation = 0;
 char key_text[64];                    // the event's key (first half) and code (second half)
@@ -68,48 +66,39 @@ void show_if_changed() {
     if (!have_shown || shown_generation != screen.generation) show_screen();
 }
 
-bool open(std::string& why) {
+bool web_start(std::string& why) {
     if (!page_open()) {
         why = "the page has no canvas to draw on";
         return false;
     }
-    graphics_on = true;
+    canvas_open = true;
     have_shown = false;
     return true;
 }
 
 // Graphics mode off: the canvas keeps the screen as the game left it.
-void close() {
-    if (!graphics_on) return;
+void web_stop() {
+    if (!canvas_open) return;
     show_if_changed();
-    graphics_on = false;
+    canvas_open = false;
 }
 
-int read_key() {
-    if (!graphics_on) return 27;  // nothing left to type into: leave as ESC would
+void web_await_key() {
     show_if_changed();
     page_wait(0, 0);
-    while (typed.empty()) page_await_key();
-    const int code = typed.front();
-    typed.pop_front();
-    return code;
+    while (!key_waiting()) page_await_key();
 }
 
-void pause(int ms) {
-    if (!graphics_on) return;
+void web_pause(int ms) {
     show_if_changed();
     page_wait(1, ms);
     if (ms > 0) page_await_timer(ms);
 }
 
-void* take_memory(std::size_t size) { return std::malloc(size ? size : 1); }
-void release_memory(void* piece) { std::free(piece); }
-
-void on_end(int status) { end_in_page(status); }
+void web_end(int status) { end_in_page(status); }
 
 // The page ends a game by a key or button, never by a signal.
-const Backend web_backend{open,    close,  read_key, pause, take_memory, release_memory,
-                          nullptr, on_end, nullptr,
+const Backend web_backend{web_start, web_stop, web_await_key, web_pause, nullptr, web_end, nullptr,
                           "the page fetches it from beside itself when it starts"};
 
 }  // namespace
@@ -142,12 +131,12 @@ EMSCRIPTEN_KEEPALIVE int web_key(int modifiers) {
     event.alt = modifiers & 2;
     event.meta = modifiers & 4;
     const WebKeyCodes codes = translate_web_key(event);
-    for (int i = 0; i < codes.count; ++i) typed.push_back(codes.codes[i]);
+    for (int i = 0; i < codes.count; ++i) queue_key(codes.codes[i]);
     return (codes.take ? 1 : 0) | (codes.toggle_full_screen ? 2 : 0) | (codes.count > 0 ? 4 : 0);
 }
 
 // One code from a touch button.
-EMSCRIPTEN_KEEPALIVE void web_press(int code) { typed.push_back(code & 0xff); }
+EMSCRIPTEN_KEEPALIVE void web_press(int code) { queue_key(code & 0xff); }
 
 // The picture's size in an area of width x height device pixels, by the
 // sizing rule of every output: its width in the high 16 bits, its height in

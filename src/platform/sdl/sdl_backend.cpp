@@ -15,14 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 
-#include "backend.hpp"
-#include "exit_status.hpp"
-#include "platform.hpp"
-#include "scaler.hpp"
-#include "screen.hpp"
+#include "platform/backend.hpp"
+#include "platform/exit_status.hpp"
+#include "platform/graphics/scaler.hpp"
+#include "platform/graphics/screen.hpp"
+#include "platform/platform.hpp"
 #include "sdl_keys.hpp"
 #include "x11_watch.hpp"
 
@@ -39,7 +38,6 @@ bool surface_filled = false;        // the surface holds the whole picture and i
 bool upload_all = false;            // the display must get every pixel again (an expose)
 bool full_screen = false;
 bool start_in_full_screen = false;  // asked for before the window opened
-std::deque<int> typed;              // key codes typed and not yet read, in order
 KeyTranslator translator;
 
 [[noreturn]] void graphics_failed(const std::string& why) {
@@ -176,7 +174,7 @@ void handle(const SDL_Event& event) {
         default: {
             const KeyCodes codes = translate_key_event(translator, event);
             if (codes.toggle_full_screen) toggle_full_screen();
-            for (int i = 0; i < codes.count; ++i) typed.push_back(codes.codes[i]);
+            for (int i = 0; i < codes.count; ++i) queue_key(codes.codes[i]);
             break;
         }
     }
@@ -220,7 +218,7 @@ private:
     void release() {
         if (saved_ >= 0) {
             dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
+            close(saved_);
             saved_ = -1;
         }
         if (file_) std::fclose(file_);
@@ -335,7 +333,7 @@ bool open_window(std::string& why) {
     return true;
 }
 
-bool open(std::string& why) {
+bool sdl_start(std::string& why) {
     ErrorOutputCapture capture;
     const bool opened = open_window(why);
     const std::string said = capture.finish();
@@ -354,7 +352,7 @@ bool open(std::string& why) {
     return false;
 }
 
-void close() {
+void sdl_stop() {
     if (!window) return;
     if (shadow) SDL_FreeSurface(shadow);
     shadow = nullptr;
@@ -371,11 +369,10 @@ constexpr int wait_failures_allowed = 50;
 
 [[noreturn]] void wait_failed() { graphics_failed("waiting for the window's events failed (" + sdl_error() + ")"); }
 
-int read_key() {
-    if (!window) return 27;  // no window left to type into: leave as ESC would
+void sdl_await_key() {
     present();
     int failures = 0;
-    while (typed.empty()) {
+    while (!key_waiting()) {
         SDL_Event event;
         if (!SDL_WaitEvent(&event)) {
             if (++failures > wait_failures_allowed) wait_failed();
@@ -384,13 +381,9 @@ int read_key() {
         failures = 0;
         handle_pending_and_present(event);
     }
-    const int code = typed.front();
-    typed.pop_front();
-    return code;
 }
 
-void pause(int ms) {
-    if (!window) return;
+void sdl_pause(int ms) {
     present();
     const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(std::max(ms, 0));
     // A wait that returns early with no event, again and again, is broken
@@ -409,19 +402,15 @@ void pause(int ms) {
     }
 }
 
-void* take_memory(std::size_t size) { return std::malloc(size ? size : 1); }
-void release_memory(void* piece) { std::free(piece); }
-
 // SDL turns SIGINT and SIGTERM into a quit event when its events are next
 // pumped; a closed last window gives one too.
-bool quit_requested() {
+bool sdl_quit_requested() {
     if (!window) return false;
     SDL_PumpEvents();
     return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
-const Backend sdl_backend{open,    close,   read_key,      pause, take_memory, release_memory,
-                          nullptr, nullptr, quit_requested,
+const Backend sdl_backend{sdl_start, sdl_stop, sdl_await_key, sdl_pause, nullptr, nullptr, sdl_quit_requested,
                           "start the game in the picture's folder, or run the installed zelmor command"};
 
 }  // namespace

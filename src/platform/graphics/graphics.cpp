@@ -1,0 +1,159 @@
+// The BGI-style operations over the one in-memory screen: the settings a
+// program makes and later calls use, drawn through the rasterisers.
+#include "graphics.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "fonts.hpp"
+#include "raster.hpp"
+#include "screen.hpp"
+
+namespace {
+
+// The state a BGI program sets and later operations use.
+int result_code = grOk;
+int draw_colour = 15;
+int text_font = 0;
+int text_size = 1;
+int fill_pattern = SOLID_FILL;
+int fill_colour = 15;
+TextObserver text_observer = nullptr;
+
+inline bool on_screen(int x, int y) {
+    return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
+}
+
+}  // namespace
+
+void reset_graphics() {
+    std::memset(screen.pixels, 0, sizeof screen.pixels);
+    std::memcpy(screen.registers, default_registers, sizeof screen.registers);
+    draw_colour = 15;
+    text_font = 0;
+    text_size = 1;
+    fill_pattern = SOLID_FILL;
+    fill_colour = 15;
+    screen_touched();
+    result_code = grOk;
+}
+
+int graphresult() {
+    const int code = result_code;
+    result_code = grOk;
+    return code;
+}
+
+void set_graph_result(int code) { result_code = code; }
+
+void set_text_observer(TextObserver observer) { text_observer = observer; }
+
+void clearviewport() {
+    std::memset(screen.pixels, 0, sizeof screen.pixels);
+    screen_touched();
+}
+
+void setcolor(int colour) { draw_colour = colour & 15; }
+int getcolor() { return draw_colour; }
+
+void settextstyle(int font, int, int size) {
+    if (font != 0 && font != 2) {
+        result_code = grFontNotFound;
+        text_font = 0;
+        text_size = 1;
+        return;
+    }
+    text_font = font;
+    text_size = std::clamp(size, 1, max_text_size);
+}
+
+void outtextxy(int x, int y, const char* text) {
+    if (!text) return;
+    if (text_observer) text_observer(x, y, draw_colour, text_font, text_size, text);
+    if (text_font == 0)
+        draw_bitmap_text(screen, x, y, text_size, draw_colour, text);
+    else
+        draw_stroked_text(screen, x, y, text_size, draw_colour, text);
+    // Every glyph lies within its font's rows below y.
+    const long long rows =
+        text_font == 0 ? 8LL * text_size : stroked_pixels(stroked_cap_height + stroked_descent, text_size) + 1;
+    rows_touched(y, static_cast<long long>(y) + rows);
+}
+
+int textheight(const char*) {
+    if (text_font == 0) return 8 * text_size;
+    return static_cast<int>(stroked_pixels(stroked_cap_height, text_size));
+}
+
+int textwidth(const char* text) {
+    if (!text) return 0;
+    long long units = 0;
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
+        if (!has_glyph(*s)) continue;
+        units += text_font == 0 ? 8 : stroked_glyphs[*s - font_first_code].advance;
+    }
+    const long long width = text_font == 0 ? units * text_size : stroked_pixels(units, text_size);
+    return static_cast<int>(std::min<long long>(width, std::numeric_limits<int>::max()));
+}
+
+void setfillstyle(int pattern, int colour) {
+    if (pattern != EMPTY_FILL && pattern != SOLID_FILL) {
+        result_code = grError;
+        return;
+    }
+    fill_pattern = pattern;
+    fill_colour = colour & 15;
+}
+
+void bar(int left, int top, int right, int bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    fill_rect(screen, left, top, right, bottom, fill_pattern == EMPTY_FILL ? 0 : fill_colour);
+    rows_touched(top, static_cast<long long>(bottom) + 1);
+}
+
+unsigned imagesize(int left, int top, int right, int bottom) {
+    const long long width = std::llabs(static_cast<long long>(right) - left) + 1;
+    const long long height = std::llabs(static_cast<long long>(bottom) - top) + 1;
+    // Every row takes at least 4 bytes and every 8 columns 4 bytes per row,
+    // so either side past the limit is too long already; the length of the
+    // rest fits 64 bits.
+    if (width > max_image_block_length || height > max_image_block_length ||
+        image_block_length(width, height) > max_image_block_length) {
+        result_code = grError;
+        return static_cast<unsigned>(max_image_block_length);
+    }
+    return static_cast<unsigned>(image_block_length(width, height));
+}
+
+void putimage(int x, int y, const void* block, int op) {
+    if (!block) return;
+    BlockOp how = BlockOp::copy;
+    switch (op) {
+        case XOR_PUT: how = BlockOp::exclusive_or; break;
+        case OR_PUT: how = BlockOp::inclusive_or; break;
+        case AND_PUT: how = BlockOp::both; break;
+        case NOT_PUT: how = BlockOp::inverted; break;
+        default: break;
+    }
+    if (const int rows = put_block(screen, x, y, static_cast<const std::uint8_t*>(block), how))
+        rows_touched(y, static_cast<long long>(y) + rows);
+}
+
+void setallpalette(const PaletteRecord* palette) {
+    if (!palette) return;
+    const int count = std::min<int>(palette->size, 16);
+    for (int i = 0; i < count; ++i)
+        if (palette->colors[i] >= 0) screen.registers[i] = static_cast<std::uint8_t>(palette->colors[i]);
+    screen_touched();
+}
+
+unsigned getpixel(int x, int y) { return on_screen(x, y) ? screen.pixels[y][x] : 0; }
+
+void putpixel(int x, int y, int colour) {
+    if (!on_screen(x, y)) return;
+    screen.pixels[y][x] = static_cast<std::uint8_t>(colour & 15);
+    rows_touched(y, static_cast<long long>(y) + 1);
+}

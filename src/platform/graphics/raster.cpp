@@ -1,0 +1,323 @@
+// The rasterisers: text in both fonts, filled rectangles and image blocks,
+// each drawn into the screen it is given.
+#include "raster.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "fonts.hpp"
+
+namespace {
+
+// Font 0's glyphs packed from their readable rows into one byte a row,
+// bit 7 the leftmost dot, once on first use.
+struct PackedFont8x8 {
+    std::uint8_t rows[font_glyph_count][8];
+};
+const PackedFont8x8& packed_font8x8() {
+    static const PackedFont8x8 packed = [] {
+        PackedFont8x8 font{};
+        for (int g = 0; g < font_glyph_count; ++g)
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    if (font8x8_bit(g + font_first_code, x, y)) font.rows[g][y] |= static_cast<std::uint8_t>(0x80 >> x);
+        return font;
+    }();
+    return packed;
+}
+
+// Font 0's glyphs at one size n: each of a glyph's eight rows spread to the
+// 8n pixel bytes it covers, 0xff under a set dot and 0 elsewhere, held as n
+// words of eight bytes; made once per size, on first use.
+struct BitmapMasks {
+    std::vector<std::uint64_t> rows;  // [glyph][row][word]
+};
+
+const BitmapMasks& bitmap_masks(int n) {
+    static std::unique_ptr<BitmapMasks> cache[max_text_size + 1];
+    std::unique_ptr<BitmapMasks>& slot = cache[n];
+    if (!slot) {
+        slot = std::make_unique<BitmapMasks>();
+        slot->rows.resize(static_cast<std::size_t>(font_glyph_count * 8 * n));
+        const PackedFont8x8& font = packed_font8x8();
+        for (int g = 0; g < font_glyph_count; ++g)
+            for (int gy = 0; gy < 8; ++gy) {
+                const auto dot = static_cast<std::size_t>(n);
+                std::uint8_t bytes[8 * max_text_size] = {};
+                for (int gx = 0; gx < 8; ++gx)
+                    if (font.rows[g][gy] & (0x80u >> gx)) std::memset(bytes + gx * n, 0xff, dot);
+                std::memcpy(&slot->rows[static_cast<std::size_t>(g * 8 + gy) * dot], bytes, 8 * dot);
+            }
+    }
+    return *slot;
+}
+
+// Font 2's glyphs as masks: for one size and one pen phase, the pixels
+// each glyph's strokes cover, from the pen's whole pixel at the text's top.
+// A pen at design unit u stands at u * size / 8 pixels: a whole part and a
+// phase, the eighths left over, which decides how the glyph's points round.
+// Each (size, phase) is drawn once, on first use, by walking every stroke
+// one pixel at a time; drawing a line of text then sets only the masks'
+// pixels, so whatever lies between the strokes stays as it was.
+
+// A pixel of a mask as its offset from the pen's pixel on the screen,
+// y * screen_width + x; x stays below max_mask_side, so both come back.
+using MaskPixel = std::uint16_t;
+
+// A mask's pixels are set in groups of this many, one loop round for each,
+// so that few rounds end; its last group is filled up with copies of its
+// first pixel, set twice.
+constexpr int mask_pixel_group = 8;
+struct GlyphMask {
+    const MaskPixel* pixels = nullptr;  // in StrokedMasks::pixels
+    int count = 0;                      // without the copies that fill its last group
+    int width = 0;    // columns of the box around the pixels
+    int advance = 0;  // the glyph's, in design units
+};
+struct StrokedMasks {
+    std::vector<MaskPixel> pixels;
+    GlyphMask glyphs[font_glyph_count];
+};
+
+// Room for the largest mask: the widest glyph at the largest size and the
+// last phase, and the descent line at the largest size; every pixel of it
+// has an offset that fits MaskPixel.
+constexpr int max_mask_side = 32;
+static_assert((stroked_units_per_size - 1 + stroked_max_advance * max_text_size + stroked_units_per_size / 2) /
+                      stroked_units_per_size <
+                  max_mask_side &&
+              ((stroked_cap_height + stroked_descent) * max_text_size + stroked_units_per_size / 2) /
+                      stroked_units_per_size <
+                  max_mask_side);
+static_assert((max_mask_side - 1) * screen_width + max_mask_side - 1 <= std::numeric_limits<MaskPixel>::max());
+
+// The pixels of a one-pixel line from (x0, y0) to (x1, y1), both ends
+// included, stepped from the first end to the second.
+template <class Plot>
+void walk_line(int x0, int y0, int x1, int y1, Plot&& plot) {
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        plot(x0, y0);
+        if (x0 == x1 && y0 == y1) return;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
+    }
+}
+
+StrokedMasks draw_masks(int size, int phase) {
+    StrokedMasks masks;
+    // Rounded to nearest like scale_units; every design unit is >= 0.
+    auto x_of = [&](int units) { return (phase + units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
+    auto y_of = [&](int units) { return (units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
+    int first[font_glyph_count] = {};
+    for (int g = 0; g < font_glyph_count; ++g) {
+        bool ink[max_mask_side][max_mask_side] = {};
+        GlyphMask& mask = masks.glyphs[g];
+        mask.advance = stroked_glyphs[g].advance;
+        int height = 0;
+        for (const StrokedSegment& s : stroked_segments(g + font_first_code))
+            walk_line(x_of(s.x0), y_of(s.y0), x_of(s.x1), y_of(s.y1), [&](int x, int y) {
+                ink[y][x] = true;
+                mask.width = std::max(mask.width, x + 1);
+                height = std::max(height, y + 1);
+            });
+        first[g] = static_cast<int>(masks.pixels.size());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < mask.width; ++x)
+                if (ink[y][x])
+                    masks.pixels.push_back(static_cast<MaskPixel>(y * screen_width + x));
+        mask.count = static_cast<int>(masks.pixels.size()) - first[g];
+        if (mask.count)
+            while ((masks.pixels.size() - static_cast<std::size_t>(first[g])) % mask_pixel_group)
+                masks.pixels.push_back(masks.pixels[static_cast<std::size_t>(first[g])]);
+    }
+    // Now that the pixels have stopped moving.
+    for (int g = 0; g < font_glyph_count; ++g) masks.glyphs[g].pixels = masks.pixels.data() + first[g];
+    return masks;
+}
+
+const StrokedMasks& stroked_masks(int size, int phase) {
+    static std::unique_ptr<StrokedMasks> cache[max_text_size + 1][stroked_units_per_size];
+    std::unique_ptr<StrokedMasks>& slot = cache[size][phase];
+    if (!slot) slot = std::make_unique<StrokedMasks>(draw_masks(size, phase));
+    return *slot;
+}
+
+// Spreads the eight bits of a plane byte into eight pixel bytes as they lie
+// in memory, the most significant bit into the first (leftmost) byte: byte
+// i of spread[b] is 1 when bit 7 - i of b is set.
+struct PlaneSpread {
+    std::uint64_t bits[256];
+    constexpr PlaneSpread() : bits{} {
+        for (int b = 0; b < 256; ++b) {
+            std::array<std::uint8_t, 8> pixels{};
+            for (int i = 0; i < 8; ++i) pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((b >> (7 - i)) & 1);
+            bits[b] = std::bit_cast<std::uint64_t>(pixels);
+        }
+    }
+};
+constexpr PlaneSpread plane_spread{};
+
+// Eight pixels from the four plane bytes that hold them.
+inline std::uint64_t eight_pixels(std::uint8_t p0, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3) {
+    return plane_spread.bits[p0] | plane_spread.bits[p1] << 1 | plane_spread.bits[p2] << 2 | plane_spread.bits[p3] << 3;
+}
+
+// Turns one row of an image block (four planes of stride bytes each) into
+// width colour indices at out; the caller clips.
+void decode_row(const std::uint8_t* planes, int stride, int width, std::uint8_t* out) {
+    const std::uint8_t* p0 = planes;
+    const std::uint8_t* p1 = planes + stride;
+    const std::uint8_t* p2 = planes + 2 * stride;
+    const std::uint8_t* p3 = planes + 3 * stride;
+    const int whole = width / 8;
+    for (int c = 0; c < whole; ++c) {
+        const std::uint64_t eight = eight_pixels(p0[c], p1[c], p2[c], p3[c]);
+        std::memcpy(out + 8 * c, &eight, 8);
+    }
+    if (const int rest = width % 8) {
+        const std::uint64_t eight = eight_pixels(p0[whole], p1[whole], p2[whole], p3[whole]);
+        std::memcpy(out + 8 * whole, &eight, static_cast<std::size_t>(rest));
+    }
+}
+
+}  // namespace
+
+void fill_rect(Screen& target, long long x0, long long y0, long long x1, long long y1, int colour) {
+    x0 = std::max(x0, 0LL);
+    y0 = std::max(y0, 0LL);
+    x1 = std::min(x1, static_cast<long long>(screen_width - 1));
+    y1 = std::min(y1, static_cast<long long>(screen_height - 1));
+    if (x0 > x1 || y0 > y1) return;
+    if (x0 == 0 && x1 == screen_width - 1) {
+        // Whole rows lie back to back: one fill for all of them.
+        std::memset(&target.pixels[y0][0], colour, static_cast<std::size_t>((y1 - y0 + 1) * screen_width));
+        return;
+    }
+    for (long long y = y0; y <= y1; ++y) std::memset(&target.pixels[y][x0], colour, static_cast<std::size_t>(x1 - x0 + 1));
+}
+
+long long stroked_pixels(long long units, int size) {
+    const long long scaled = units * size;
+    return scaled >= 0 ? (scaled + stroked_units_per_size / 2) / stroked_units_per_size
+                       : -((-scaled + stroked_units_per_size / 2) / stroked_units_per_size);
+}
+
+// Font 0: each set dot of a glyph becomes an n x n square. A glyph wholly
+// on the screen is set row by row through its mask, eight bytes at a time,
+// each keeping what lies under the mask's clear bytes; one across an edge
+// is clipped bar by bar, a bar for each run of set dots in a row. Glyphs
+// that start past the right edge end the text, since nothing more shows.
+void draw_bitmap_text(Screen& target, long long x, long long y, int size, int colour, const char* text) {
+    const int n = size;
+    if (y >= screen_height || y + 8 * n <= 0) return;
+    const bool rows_inside = y >= 0 && y + 8 * n <= screen_height;
+    const std::uint64_t colour_bytes = 0x0101010101010101ull * static_cast<std::uint8_t>(colour);
+    const BitmapMasks& masks = bitmap_masks(n);
+    const PackedFont8x8& font = packed_font8x8();
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s && x < screen_width; ++s) {
+        if (!has_glyph(*s)) continue;
+        const int g = *s - font_first_code;
+        if (rows_inside && x >= 0 && x + 8 * n <= screen_width) {
+            std::uint8_t* row = &target.pixels[0][0] + y * screen_width + x;
+            const std::uint64_t* mask = &masks.rows[static_cast<std::size_t>(g * 8 * n)];
+            for (int gy = 0; gy < 8; ++gy, mask += n)
+                for (int r = 0; r < n; ++r, row += screen_width)
+                    for (int w = 0; w < n; ++w) {
+                        std::uint64_t eight;
+                        std::memcpy(&eight, row + 8 * w, 8);
+                        eight = (eight & ~mask[w]) | (colour_bytes & mask[w]);
+                        std::memcpy(row + 8 * w, &eight, 8);
+                    }
+        } else if (x + 8 * n > 0) {
+            for (int gy = 0; gy < 8; ++gy) {
+                const unsigned row = font.rows[g][gy];
+                for (int gx = 0; gx < 8;) {
+                    if (!(row & (0x80u >> gx))) { ++gx; continue; }
+                    int end = gx;
+                    while (end < 8 && (row & (0x80u >> end))) ++end;
+                    fill_rect(target, x + gx * n, y + gy * n, x + end * n - 1, y + gy * n + n - 1, colour);
+                    gx = end;
+                }
+            }
+        }
+        x += 8 * n;
+    }
+}
+
+// Font 2: each glyph's mask placed at the pen, which moves on by the
+// glyph's advance in design units so that rounding never adds up along a
+// line. A glyph wholly on the screen is set from its offsets, a group of
+// pixels at a time; one across an edge keeps only its pixels on the screen.
+void draw_stroked_text(Screen& target, long long x, long long y, int text_size, int text_colour, const char* text) {
+    const long long depth = stroked_pixels(stroked_cap_height + stroked_descent, text_size);  // the descent line's row
+    if (y >= screen_height || y + depth < 0) return;
+    // Every glyph's rows lie on the screen, so only its columns need a look.
+    const bool rows_inside = y >= 0 && y + depth < screen_height;
+    std::uint8_t* const top_row = &target.pixels[0][0] + (rows_inside ? y * screen_width : 0);
+    // Held apart from the target and the masks: a store of a pixel byte
+    // could otherwise be taken to change them, and they would be read again
+    // at every pixel.
+    const auto colour = static_cast<std::uint8_t>(text_colour);
+    const auto size = static_cast<unsigned>(text_size);
+    const StrokedMasks* by_phase[stroked_units_per_size] = {};
+    std::uint64_t pen = 0;  // design units from x
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
+        if (!has_glyph(*s)) continue;
+        const std::uint64_t eighths = pen * size;
+        const long long left = x + static_cast<long long>(eighths / stroked_units_per_size);
+        if (left >= screen_width) return;
+        const auto phase = static_cast<std::size_t>(eighths % stroked_units_per_size);
+        if (!by_phase[phase]) by_phase[phase] = &stroked_masks(text_size, static_cast<int>(phase));
+        const GlyphMask mask = by_phase[phase]->glyphs[*s - font_first_code];
+        pen += static_cast<unsigned>(mask.advance);
+        if (rows_inside && left >= 0 && left + mask.width <= screen_width) {
+            std::uint8_t* const corner = top_row + left;
+            for (int i = 0; i < mask.count; i += mask_pixel_group)
+                for (int k = 0; k < mask_pixel_group; ++k) corner[mask.pixels[i + k]] = colour;
+        } else if (left + mask.width > 0) {
+            for (int i = 0; i < mask.count; ++i) {
+                const long long px = left + mask.pixels[i] % screen_width, py = y + mask.pixels[i] / screen_width;
+                if (px >= 0 && px < screen_width && py >= 0 && py < screen_height)
+                    target.pixels[py][px] = colour;
+            }
+        }
+    }
+}
+
+int put_block(Screen& target, int x, int y, const std::uint8_t* block, BlockOp op) {
+    const int width = (block[0] | block[1] << 8) + 1;
+    const int height = (block[2] | block[3] << 8) + 1;
+    if (x < 0 || y < 0 || width > screen_width - x || y >= screen_height) return 0;
+    const int stride = (width + 7) / 8;  // bytes of one plane of one row
+    const int rows = std::min(height, screen_height - y);
+    const std::uint8_t* row = block + 4;
+    std::uint8_t decoded[screen_width];
+    for (int r = 0; r < rows; ++r, row += 4 * stride) {
+        std::uint8_t* out = &target.pixels[y + r][x];
+        if (op == BlockOp::copy) {
+            decode_row(row, stride, width, out);
+            continue;
+        }
+        decode_row(row, stride, width, decoded);
+        for (int i = 0; i < width; ++i) {
+            switch (op) {
+                case BlockOp::exclusive_or: out[i] ^= decoded[i]; break;
+                case BlockOp::inclusive_or: out[i] |= decoded[i]; break;
+                case BlockOp::both: out[i] &= decoded[i]; break;
+                case BlockOp::inverted: out[i] = decoded[i] ^ 15; break;
+                case BlockOp::copy: out[i] = decoded[i]; break;
+            }
+        }
+    }
+    return rows;
+}

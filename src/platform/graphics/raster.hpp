@@ -1,0 +1,39 @@
+// The rasterisers of the drawing layer: each draws into the screen it is
+// given, clipped to that screen's edges, and keeps nothing between calls but
+// the glyph masks it makes once on first use. The BGI-style calls
+// (graphics.hpp) draw the game's screen through them; they mark no rows
+// changed, which is the caller's part.
+#pragma once
+
+#include <cstdint>
+
+#include "screen.hpp"
+
+// Text sizes run from 1 to this.
+constexpr int max_text_size = 10;
+
+// Fills the rectangle [x0, x1] x [y0, y1] with colour, clipped to target.
+// Taken in 64 bits, so that text placed far off the screen cannot overflow.
+void fill_rect(Screen& target, long long x0, long long y0, long long x1, long long y1, int colour);
+
+// Font 2's design units as pixels at size, rounded to nearest.
+long long stroked_pixels(long long units, int size);
+
+// Font 0 at size n (1..max_text_size): each set dot of a glyph an n x n
+// square of colour, the text's top-left corner at (x, y). Only the letters'
+// pixels change.
+void draw_bitmap_text(Screen& target, long long x, long long y, int size, int colour, const char* text);
+
+// Font 2 at size (1..max_text_size): one-pixel strokes in colour, the top of
+// capitals at y. Only the strokes' pixels change.
+void draw_stroked_text(Screen& target, long long x, long long y, int size, int colour, const char* text);
+
+// How a block's pixels meet those under them.
+enum class BlockOp { copy, exclusive_or, inclusive_or, both, inverted };
+
+// Draws an image block (its two words, then four bit planes per row) with
+// its top-left corner at (x, y). A block that would reach past the right
+// edge, or starts left of or above the screen, is not drawn at all; rows
+// past the bottom are left out. The caller guarantees the block holds all
+// the rows its two words announce. Gives the rows drawn, 0 when none.
+int put_block(Screen& target, int x, int y, const std::uint8_t* block, BlockOp op);

@@ -1,0 +1,5 @@
+#include "platform/graphics/draw.hpp"
+#include "platform/platform.hpp"
+#include "platform/png/image.hpp"
+#include "platform/sdl/window.hpp"
+#include "quiz/score.hpp"

@@ -1,0 +1,6 @@
+#include "draw.hpp"
+
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/platform.hpp"

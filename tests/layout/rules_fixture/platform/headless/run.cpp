@@ -1,0 +1,3 @@
+#include "run.hpp"
+
+#include "quiz/score.hpp"

@@ -1,0 +1,3 @@
+#include "platform.hpp"
+
+#include "platform/headless/run.hpp"
