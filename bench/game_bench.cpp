@@ -31,7 +31,6 @@
 #include "picture/loader.hpp"
 #include "picture/records.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics_mode.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/graphics/screen.hpp"
 #include "quiz/question.hpp"
@@ -135,17 +134,10 @@ private:
     int saved_;
 };
 
-// The headless backend with no keys, for the parts that read none.
-void headless_graphics() {
-    use_headless_backend(HeadlessOptions{});
-    std::int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "");
-}
-
 // putimage of the whole 640 x 388 map as the loader draws it: five strips,
 // one after the other, their blocks already in memory.
 void BM_putimage_map(benchmark::State& state) {
-    headless_graphics();
+    reset_graphics();
     const PreparedMap map = prepare_map();
     if (!map.error.empty()) {
         state.SkipWithError(map.error.c_str());
@@ -165,7 +157,7 @@ BENCHMARK(BM_putimage_map)->Unit(benchmark::kMicrosecond)->UseManualTime();
 // write_line of the longest option line in font 2 size 6, where the
 // questions put it. Its floor writes as many bytes as the line has pixels.
 void BM_write_line_longest(benchmark::State& state) {
-    headless_graphics();
+    reset_graphics();
     settextstyle(2, 0, 6);
     auto draw = [] {
         text_x = 0;
@@ -196,7 +188,7 @@ BENCHMARK(BM_write_line_longest)->Unit(benchmark::kMicrosecond)->UseManualTime()
 // check, install the palette, draw five strips. Its floor reads the file's
 // bytes with fread and writes the map's pixels.
 void BM_showit_map(benchmark::State& state) {
-    headless_graphics();
+    reset_graphics();
     const MapFolder folder;
     const PreparedMap map = prepare_map();
     if (!folder.error.empty() || !map.error.empty()) {

@@ -6,7 +6,7 @@
 // it runs, turn the text into a line on standard error and the tool's exit
 // status. Why this form: the libraries the tools stand on answer so already
 // (the picture records and writer in src/picture/, the PNG files in
-// src/platform/png_image.hpp), so their calls and the tools' own steps read
+// src/platform/png/png_image.hpp), so their calls and the tools' own steps read
 // alike; the type says at each declaration that the call may fail, where an
 // exception would not; the answer lives in one place, not split over a bool
 // and an out-argument; and C++20 has no std::expected.

@@ -63,7 +63,7 @@
     }
   }
 
-  // The module calls these (src/platform/web_backend.cpp).
+  // The module calls these (src/platform/web/web_backend.cpp).
   function pageFor(run) {
     const stale = () => run !== report.runs;
     return {
