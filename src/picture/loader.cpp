@@ -1,7 +1,8 @@
 // The picture loader: reads the picture file's header, installs its
 // palette, then reads and draws the picture as one block or as five strips,
-// each strip drawn right after its read. Every read is checked with the
-// picture records' checks before anything of it is drawn.
+// each strip drawn right after its read. The picture records' walk takes the
+// steps in order and checks every read before anything of it is drawn; the
+// loader gives it the file's reads and the blocks' memory, and draws.
 #include "loader.hpp"
 
 #include <cstdio>
@@ -20,10 +21,6 @@ std::int16_t pic_y = 0;
 
 namespace {
 
-// The header read from the file's first 27 bytes.
-PictureHeader header;
-// The form of the data area the header announces, for the checks.
-PicturePlan plan;
 // The open picture file, a handle of the platform's picture file calls; -1: none.
 int pic_file = -1;
 // Length of the file, to check data_offset against.
@@ -97,46 +94,65 @@ std::size_t read_bytes(void* to, std::size_t count) {
     return static_cast<std::size_t>(got);
 }
 
-// Takes memory into slot, reads block k into it, checks it, draws it at
-// row pic_y and releases the memory.
-void show_block(int slot, int k) {
-    block_buffers[slot] = static_cast<std::uint8_t*>(take_block_memory(block_size));
-    if (!block_buffers[slot]) out_of_heap();
-    const std::size_t got = read_bytes(block_buffers[slot], block_size);
-    check(check_block({block_buffers[slot], got}, header, plan, k));
-    putimage(0, pic_y, block_buffers[slot], COPY_PUT);
-    release_slot(slot);
-}
+// The loader's steps of the walk over the open file.
+class LoaderSteps : public PictureSteps {
+    void header_read() override {
+        // The whole picture's size; over the limit for every five-strip picture,
+        // where the strips' own size replaces it below.
+        block_size = static_cast<std::uint16_t>(imagesize(0, 0, header.right, header.bottom));
+    }
+
+    void blocks_next() override {
+        // The picture's colours are in force before any of its pixels is drawn.
+        setallpalette(&header.palette);
+        if (std::string why; !seek_picture_file(pic_file, header.data_offset, why))
+            bad_picture("cannot seek to data_offset " + std::to_string(header.data_offset) + ": " + why);
+        if (!in_strips()) return;
+        // Five strips of s + 1 rows at rows 0, s + 1, 2(s + 1) ...; the last
+        // one holds a few rows below the picture, drawn like the rest.
+        strip_step = static_cast<std::int16_t>((header.bottom + 1) / 5);
+        strip_bottom = strip_step;
+        block_size = static_cast<std::uint16_t>(imagesize(0, pic_y, header.right, strip_step));
+        strip_index = 0;
+    }
+
+    // Takes the memory of the block's slot; none ends the program.
+    std::span<std::uint8_t> block_memory(const PlacedBlock&) override {
+        block_buffers[slot()] = static_cast<std::uint8_t*>(take_block_memory(block_size));
+        if (!block_buffers[slot()]) out_of_heap();
+        return {block_buffers[slot()], block_size};
+    }
+
+    // Reads on from the file's position, which the seek to data_offset and
+    // the blocks before, back to back, leave at offset.
+    long long read(std::uint64_t, std::uint8_t* to, std::size_t count, std::string& why) override {
+        return read_picture_file(pic_file, to, count, why);
+    }
+
+    // A good block is drawn at row pic_y and its memory released; the walk
+    // stops at a bad one.
+    void block_read(const PlacedBlock&, std::span<const std::uint8_t>, const std::string& fault) override {
+        if (!fault.empty()) return;
+        putimage(0, pic_y, block_buffers[slot()], COPY_PUT);
+        release_slot(slot());
+        if (!in_strips()) return;
+        pic_y = as_row(strip_bottom + 1);
+        strip_bottom = as_row(strip_bottom + strip_step + 1);
+        ++strip_index;
+    }
+
+    bool in_strips() const { return header.bottom > last_single_block_bottom; }
+    // Strip k's memory is slot k; a single block's slot 0.
+    int slot() const { return in_strips() ? strip_index : 0; }
+};
 
 }  // namespace
 
 void showit() {
     open_picture();
     std::uint8_t raw[picture_header_length];
-    check(parse_header({raw, read_bytes(raw, sizeof raw)}, header));
-    // The whole picture's size; over the limit for every five-strip picture,
-    // where the strips' own size replaces it below.
-    block_size = static_cast<std::uint16_t>(imagesize(0, 0, header.right, header.bottom));
-    check(plan_picture(header, plan));
-    check(check_data_offset(header, static_cast<std::uint64_t>(pic_file_length)));
-    // The picture's colours are in force before any of its pixels is drawn.
-    setallpalette(&header.palette);
-    if (std::string why; !seek_picture_file(pic_file, header.data_offset, why))
-        bad_picture("cannot seek to data_offset " + std::to_string(header.data_offset) + ": " + why);
-
-    if (header.bottom <= last_single_block_bottom) {
-        show_block(0, 0);
-    } else {
-        // Five strips of s + 1 rows at rows 0, s + 1, 2(s + 1) ...; the last
-        // one holds a few rows below the picture, drawn like the rest.
-        strip_step = static_cast<std::int16_t>((header.bottom + 1) / 5);
-        strip_bottom = strip_step;
-        block_size = static_cast<std::uint16_t>(imagesize(0, pic_y, header.right, strip_step));
-        for (strip_index = 0; strip_index < 5; ++strip_index) {
-            show_block(strip_index, strip_index);
-            pic_y = as_row(strip_bottom + 1);
-            strip_bottom = as_row(strip_bottom + strip_step + 1);
-        }
-    }
+    const std::size_t got = read_bytes(raw, sizeof raw);
+    LoaderSteps steps;
+    check(walk_picture({raw, got}, static_cast<std::uint64_t>(pic_file_length), steps, AtBlockFault::stop).fault);
     close_file();
 }

@@ -2,6 +2,9 @@
 // and the checks that keep every later read and draw inside the bytes read.
 #include "records.hpp"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 std::uint16_t u16_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
@@ -89,23 +92,72 @@ std::string fit_problem(const PictureHeader& header) {
     return problem;
 }
 
-std::string read_picture(std::span<const std::uint8_t> bytes, Picture& picture) {
-    picture = Picture{};
-    if (std::string error = parse_header(bytes, picture.header); !error.empty()) return error;
-    if (std::string error = plan_picture(picture.header, picture.plan); !error.empty()) return error;
-    if (std::string error = check_data_offset(picture.header, bytes.size()); !error.empty()) return error;
-    const std::size_t start = static_cast<std::size_t>(picture.header.data_offset);
-    for (int k = 0; k < picture.plan.count; ++k) {
-        // Blocks lie back to back; a block that starts past the end holds no bytes.
-        const std::size_t offset = start + static_cast<std::size_t>(k) * picture.plan.block_size;
-        const std::size_t available = offset < bytes.size() ? bytes.size() - offset : 0;
-        const std::size_t length = available < picture.plan.block_size ? available : picture.plan.block_size;
-        const auto block = length ? bytes.subspan(offset, length) : std::span<const std::uint8_t>{};
-        if (std::string error = check_block(block, picture.header, picture.plan, k); !error.empty()) {
-            picture.blocks.clear();
-            return error;
-        }
-        picture.blocks.push_back({offset, block_row(picture.plan, k)});
+WalkEnd walk_picture(std::span<const std::uint8_t> head, std::uint64_t file_length, PictureSteps& steps,
+                     AtBlockFault at_fault) {
+    if (std::string fault = parse_header(head, steps.header); !fault.empty()) return {WalkStep::header, fault};
+    steps.header_read();
+    if (std::string fault = plan_picture(steps.header, steps.plan); !fault.empty()) return {WalkStep::plan, fault};
+    steps.planned();
+    if (std::string fault = check_data_offset(steps.header, file_length); !fault.empty())
+        return {WalkStep::data_offset, fault};
+    steps.blocks_next();
+    WalkEnd end{WalkStep::blocks, {}};
+    for (int k = 0; k < steps.plan.count; ++k) {
+        // Blocks lie back to back from data_offset on.
+        const std::uint64_t offset = static_cast<std::uint64_t>(steps.header.data_offset) +
+                                     static_cast<std::uint64_t>(k) * steps.plan.block_size;
+        const PlacedBlock block{static_cast<std::size_t>(offset), block_row(steps.plan, k), k};
+        const std::span<std::uint8_t> memory = steps.block_memory(block);
+        std::string why;
+        const long long got = steps.read(offset, memory.data(), memory.size(), why);
+        if (got < 0) return {WalkStep::read, why};
+        const std::span<const std::uint8_t> bytes(memory.data(), static_cast<std::size_t>(got));
+        const std::string fault = check_block(bytes, steps.header, steps.plan, k);
+        steps.block_read(block, bytes, fault);
+        if (fault.empty()) continue;
+        if (end.fault.empty()) end.fault = fault;
+        if (at_fault == AtBlockFault::stop) break;
     }
-    return {};
+    return end;
+}
+
+namespace {
+
+// The walk over a whole file in memory: each block is read into one piece
+// of scratch memory, and the good ones are kept by their place.
+class BytesSteps : public PictureSteps {
+public:
+    explicit BytesSteps(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::vector<PlacedBlock> blocks;
+
+    std::span<std::uint8_t> block_memory(const PlacedBlock&) override {
+        scratch_.resize(plan.block_size);
+        return scratch_;
+    }
+    long long read(std::uint64_t offset, std::uint8_t* to, std::size_t count, std::string&) override {
+        // From a block that starts past the end, nothing comes.
+        if (offset >= bytes_.size()) return 0;
+        const std::span<const std::uint8_t> from = bytes_.subspan(static_cast<std::size_t>(offset));
+        const std::size_t length = std::min(count, from.size());
+        std::copy_n(from.begin(), length, to);
+        return static_cast<long long>(length);
+    }
+    void block_read(const PlacedBlock& block, std::span<const std::uint8_t>, const std::string& fault) override {
+        if (fault.empty()) blocks.push_back(block);
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace
+
+std::string read_picture(std::span<const std::uint8_t> bytes, Picture& picture) {
+    BytesSteps steps(bytes);
+    const WalkEnd end = walk_picture(bytes, bytes.size(), steps, AtBlockFault::stop);
+    picture.header = steps.header;
+    picture.plan = steps.plan;
+    picture.blocks = end.fault.empty() ? std::move(steps.blocks) : std::vector<PlacedBlock>{};
+    return end.fault;
 }

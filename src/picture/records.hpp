@@ -1,8 +1,10 @@
 // The picture file's records and its reader: a header of 27 bytes, then one
-// image block or five strips at data_offset. The reader is a set of pure
-// functions over bytes; each says what is wrong (an empty text: nothing),
-// so the loader can use them block by block while it streams the file, and
-// the tools can read a whole file at once. The writer is beside it
+// image block or five strips at data_offset. The checks are pure functions
+// over bytes; each says what is wrong (an empty text: nothing). The walk
+// (walk_picture) takes them in the one order the game's loader takes them,
+// over reads its caller gives, so the loader streams the file block by
+// block, zelpic reads it piece by piece and the tests and fuzz target read
+// it from memory, all by the same steps. The writer is beside it
 // (writer.hpp); the image block's length and limit are the graphics
 // layer's (image_block_length, max_image_block_length).
 #pragma once
@@ -42,11 +44,12 @@ struct PicturePlan {
     int rows = 0;                  // rows in each block: bottom + 1, or s + 1
 };
 
-// One block of a whole file: where its bytes start and the screen row of
-// its top edge when the picture is drawn from row 0.
+// One block of a file: where its bytes start, the screen row of its top
+// edge when the picture is drawn from row 0, and which block it is (0-based).
 struct PlacedBlock {
     std::size_t offset = 0;
     int row = 0;
+    int k = 0;
 };
 
 // A whole file that reads well.
@@ -88,6 +91,63 @@ std::string block_name(const PicturePlan& plan, int k);
 // putimage does, not at all when too wide, cut at row 479 when too tall.
 std::string fit_problem(const PictureHeader& header);
 
+// The step a walk over a picture file ended at.
+enum class WalkStep {
+    header,       // the header is cut short
+    plan,         // the header announces no data area that can be read
+    data_offset,  // data_offset lies outside the file
+    read,         // a read failed
+    blocks,       // every block was walked, or the walk stopped at a block's fault
+};
+
+// Where a walk ended, and the fault that ended it or, at the blocks, the
+// first fault of a block; an empty fault: the file reads well.
+struct WalkEnd {
+    WalkStep step = WalkStep::header;
+    std::string fault;
+};
+
+// Whether a walk stops at the first block that is wrong, as the game does,
+// or goes on to the last, as zelpic info does to name every fault.
+enum class AtBlockFault { stop, go_on };
+
+// What a walk's caller does at its steps: the reads, the memory of each
+// block, and whatever it makes of each step. The walk fills header and plan
+// as it finds them; the steps see them there.
+class PictureSteps {
+public:
+    virtual ~PictureSteps() = default;
+
+    PictureHeader header{};
+    PicturePlan plan;
+
+    // The header is parsed; its plan is made next.
+    virtual void header_read() {}
+    // The plan is sound; data_offset is checked next.
+    virtual void planned() {}
+    // data_offset lies in the file; the blocks are read next, in order.
+    virtual void blocks_next() {}
+    // Memory for block, which is read next: as many bytes as it holds are
+    // asked of read (the plan's block_size, as a rule).
+    virtual std::span<std::uint8_t> block_memory(const PlacedBlock& block) = 0;
+    // Reads up to count bytes of the file from offset on into to. Gives how
+    // many came (fewer when the file ends or the read comes short), or -1
+    // with what is wrong in why.
+    virtual long long read(std::uint64_t offset, std::uint8_t* to, std::size_t count, std::string& why) = 0;
+    // block was read into its memory and checked: bytes are those that came,
+    // fault what is wrong with them (empty: nothing).
+    virtual void block_read(const PlacedBlock& block, std::span<const std::uint8_t> bytes,
+                            const std::string& fault) = 0;
+};
+
+// Walks a picture file of file_length bytes whose first bytes are head (27,
+// or as many as the file holds): the header parsed, its plan, data_offset
+// checked against file_length, then each block in turn taken into memory,
+// read and checked. A fault of the header, the plan or data_offset and a
+// failing read end the walk; a block's fault ends it at stop.
+WalkEnd walk_picture(std::span<const std::uint8_t> head, std::uint64_t file_length, PictureSteps& steps,
+                     AtBlockFault at_fault);
+
 // Reads a whole file: the header, the plan and the blocks to draw, or what
-// is wrong, checked in the same order as the loader does.
+// is wrong, by the walk the loader takes.
 std::string read_picture(std::span<const std::uint8_t> bytes, Picture& picture);

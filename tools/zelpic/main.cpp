@@ -5,9 +5,11 @@
 //   zelpic frompng IN.png OUT    an indexed PNG of EGA colours to a picture file
 // Exit status: 0 done, 1 a bad or rule-breaking file (or one that cannot be
 // read or written), 2 wrong usage.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,76 +88,116 @@ std::string rows_text(long long first, long long last) {
     return std::to_string(first) + "-" + std::to_string(last);
 }
 
-// zelpic info: prints all it can find out and every rule broken.
-int info(const std::string& path) {
-    InputFile file;
-    std::vector<std::uint8_t> head;
-    if (const ErrorText error = open_picture(path, file, head); !error.empty()) return file_error(error);
+// The walk over a picture file as zelpic reads it: piece by piece where
+// the walk asks, each block into memory of its own, all kept.
+class FileSteps : public PictureSteps {
+public:
+    explicit FileSteps(InputFile& file) : file_(file) {}
+    std::vector<std::vector<std::uint8_t>> blocks;
+
+    std::span<std::uint8_t> block_memory(const PlacedBlock&) override {
+        return blocks.emplace_back(plan.block_size);
+    }
+    long long read(std::uint64_t offset, std::uint8_t* to, std::size_t count, std::string& why) override {
+        std::vector<std::uint8_t> bytes;
+        if (const ErrorText error = file_.read_at(static_cast<long long>(offset), count, bytes); !error.empty()) {
+            why = error;
+            return -1;
+        }
+        std::copy(bytes.begin(), bytes.end(), to);
+        return static_cast<long long>(bytes.size());
+    }
+    void block_read(const PlacedBlock&, std::span<const std::uint8_t>, const std::string&) override {}
+
+private:
+    InputFile& file_;
+};
+
+// zelpic info's steps: each prints what it finds, and every rule broken is
+// kept for the end.
+class InfoSteps : public FileSteps {
+public:
+    using FileSteps::FileSteps;
     std::vector<std::string> broken;
-    std::printf("%s: %lld bytes\n", path.c_str(), file.length());
 
-    PictureHeader header{};
-    if (std::string e = parse_header(head, header); !e.empty()) {
-        std::printf("breaks: %s\n", e.c_str());
-        return status_bad_file;
+    void header_read() override {
+        std::printf("bytes 0-1: 0x%02X 0x%02X (not read)\n", header.unread[0], header.unread[1]);
+        const int in_effect = header.palette.size > 16 ? 16 : header.palette.size;
+        std::printf("palette: size %u (%d take effect):", header.palette.size, in_effect);
+        for (int i = 0; i < 16; ++i) std::printf(" %d", header.palette.colors[i]);
+        std::printf("\n");
+        for (int i = 0; i < in_effect; ++i) {
+            const int entry = header.palette.colors[i];
+            if (entry < 0)
+                std::printf("  colour %d keeps its register (entry %d)\n", i, entry);
+            else if (entry > 63)
+                std::printf("  colour %d: entry %d shows as EGA colour %d\n", i, entry, entry & 63);
+        }
+        std::printf("right %d, bottom %d: %d x %d pixels\n", header.right, header.bottom, header.right + 1,
+                    header.bottom + 1);
+        std::printf("data_offset %d\n", header.data_offset);
+        if (std::string e = fit_problem(header); !e.empty()) broken.push_back("does not fit the screen: " + e);
     }
-    std::printf("bytes 0-1: 0x%02X 0x%02X (not read)\n", header.unread[0], header.unread[1]);
-    const int in_effect = header.palette.size > 16 ? 16 : header.palette.size;
-    std::printf("palette: size %u (%d take effect):", header.palette.size, in_effect);
-    for (int i = 0; i < 16; ++i) std::printf(" %d", header.palette.colors[i]);
-    std::printf("\n");
-    for (int i = 0; i < in_effect; ++i) {
-        const int entry = header.palette.colors[i];
-        if (entry < 0)
-            std::printf("  colour %d keeps its register (entry %d)\n", i, entry);
-        else if (entry > 63)
-            std::printf("  colour %d: entry %d shows as EGA colour %d\n", i, entry, entry & 63);
-    }
-    std::printf("right %d, bottom %d: %d x %d pixels\n", header.right, header.bottom, header.right + 1,
-                header.bottom + 1);
-    std::printf("data_offset %d\n", header.data_offset);
-    if (std::string e = fit_problem(header); !e.empty()) broken.push_back("does not fit the screen: " + e);
-
-    PicturePlan plan;
-    if (std::string e = plan_picture(header, plan); !e.empty()) {
-        broken.push_back(e);
-    } else {
+    void planned() override {
         if (plan.count == 1)
             std::printf("form: one block of %d rows, %u bytes\n", plan.rows, plan.block_size);
         else
             std::printf("form: five strips of %d rows (s = %d), %u bytes each\n", plan.rows, plan.rows - 1,
                         plan.block_size);
-        if (std::string e = check_data_offset(header, static_cast<std::uint64_t>(file.length())); !e.empty()) {
-            broken.push_back(e);
-        } else {
-            if (header.data_offset < static_cast<long>(picture_header_length))
-                std::printf("  the data area overlaps the header\n");
-            for (int k = 0; k < plan.count; ++k) {
-                const long long offset = header.data_offset + static_cast<long long>(k) * plan.block_size;
-                const int row = block_row(plan, k);
-                std::printf("%s: bytes %s (%u bytes), rows %s at screen row %d", block_name(plan, k).c_str(),
-                            rows_text(offset, offset + plan.block_size - 1).c_str(), plan.block_size,
-                            rows_text(row, row + plan.rows - 1).c_str(), row);
-                if (row + plan.rows - 1 > header.bottom)
-                    std::printf(", rows %s below the picture", rows_text(header.bottom + 1, row + plan.rows - 1).c_str());
-                std::printf("\n");
-                // Only the blocks are read, as the game reads them.
-                std::vector<std::uint8_t> block;
-                if (const ErrorText error = file.read_at(offset, plan.block_size, block); !error.empty())
-                    return file_error(error);
-                if (std::string e = check_block(block, header, plan, k); !e.empty()) broken.push_back(e);
-            }
-            const long long end = header.data_offset + static_cast<long long>(plan.count) * plan.block_size;
-            if (end <= file.length())
-                std::printf("data area ends at byte %lld; %lld bytes after it are not read\n", end - 1,
-                            file.length() - end);
-        }
     }
-    if (broken.empty()) {
+    void blocks_next() override {
+        if (header.data_offset < static_cast<long>(picture_header_length))
+            std::printf("  the data area overlaps the header\n");
+    }
+    // Each block is named before it is read.
+    std::span<std::uint8_t> block_memory(const PlacedBlock& block) override {
+        const auto offset = static_cast<long long>(block.offset);
+        std::printf("%s: bytes %s (%u bytes), rows %s at screen row %d", block_name(plan, block.k).c_str(),
+                    rows_text(offset, offset + plan.block_size - 1).c_str(), plan.block_size,
+                    rows_text(block.row, block.row + plan.rows - 1).c_str(), block.row);
+        if (block.row + plan.rows - 1 > header.bottom)
+            std::printf(", rows %s below the picture", rows_text(header.bottom + 1, block.row + plan.rows - 1).c_str());
+        std::printf("\n");
+        return FileSteps::block_memory(block);
+    }
+    void block_read(const PlacedBlock&, std::span<const std::uint8_t>, const std::string& fault) override {
+        if (!fault.empty()) broken.push_back(fault);
+    }
+};
+
+// zelpic info: prints all it can find out and every rule broken.
+int info(const std::string& path) {
+    InputFile file;
+    std::vector<std::uint8_t> head;
+    if (const ErrorText error = open_picture(path, file, head); !error.empty()) return file_error(error);
+    std::printf("%s: %lld bytes\n", path.c_str(), file.length());
+
+    // Only the header and the blocks are read, as the game reads them.
+    InfoSteps steps(file);
+    const WalkEnd end = walk_picture(head, static_cast<std::uint64_t>(file.length()), steps, AtBlockFault::go_on);
+    switch (end.step) {
+    case WalkStep::header:
+        std::printf("breaks: %s\n", end.fault.c_str());
+        return status_bad_file;
+    case WalkStep::read:
+        return file_error(end.fault);
+    case WalkStep::plan:
+    case WalkStep::data_offset:
+        steps.broken.push_back(end.fault);
+        break;
+    case WalkStep::blocks:
+        if (const long long data_end = steps.header.data_offset +
+                                       static_cast<long long>(steps.plan.count) * steps.plan.block_size;
+            data_end <= file.length())
+            std::printf("data area ends at byte %lld; %lld bytes after it are not read\n", data_end - 1,
+                        file.length() - data_end);
+        break;
+    }
+    if (steps.broken.empty()) {
         std::printf("rules: all kept\n");
         return status_done;
     }
-    for (const std::string& b : broken) std::printf("breaks: %s\n", b.c_str());
+    for (const std::string& b : steps.broken) std::printf("breaks: %s\n", b.c_str());
     return status_bad_file;
 }
 
@@ -165,29 +207,20 @@ int topng(const std::string& path, const std::string& out) {
     InputFile file;
     std::vector<std::uint8_t> head;
     if (const ErrorText error = open_picture(path, file, head); !error.empty()) return file_error(error);
-    // The checks in the loader's order, over the header and then each block
-    // as it is read; the blocks are all a picture file holds of the picture.
-    PictureHeader header{};
-    PicturePlan plan;
-    if (std::string e = parse_header(head, header); !e.empty()) return file_error(path + ": " + e);
-    if (std::string e = plan_picture(header, plan); !e.empty()) return file_error(path + ": " + e);
-    if (std::string e = check_data_offset(header, static_cast<std::uint64_t>(file.length())); !e.empty())
-        return file_error(path + ": " + e);
-    std::vector<std::vector<std::uint8_t>> blocks(static_cast<std::size_t>(plan.count));
-    for (int k = 0; k < plan.count; ++k) {
-        std::vector<std::uint8_t>& block = blocks[static_cast<std::size_t>(k)];
-        const long long offset = header.data_offset + static_cast<long long>(k) * plan.block_size;
-        if (const ErrorText error = file.read_at(offset, plan.block_size, block); !error.empty())
-            return file_error(error);
-        if (std::string e = check_block(block, header, plan, k); !e.empty()) return file_error(path + ": " + e);
-    }
+    // The walk stops at the first fault, as the game's does; the blocks are
+    // all a picture file holds of the picture.
+    FileSteps steps(file);
+    const WalkEnd end = walk_picture(head, static_cast<std::uint64_t>(file.length()), steps, AtBlockFault::stop);
+    if (end.step == WalkStep::read) return file_error(end.fault);
+    if (!end.fault.empty()) return file_error(path + ": " + end.fault);
+    const PictureHeader& header = steps.header;
     if (std::string e = fit_problem(header); !e.empty())
         return file_error(path + ": does not fit the screen: " + e + "; no PNG written");
     std::memset(screen.pixels, 0, sizeof screen.pixels);
     std::memcpy(screen.registers, default_registers, sizeof screen.registers);
     setallpalette(&header.palette);
-    for (int k = 0; k < plan.count; ++k)
-        putimage(0, block_row(plan, k), blocks[static_cast<std::size_t>(k)].data(), COPY_PUT);
+    for (int k = 0; k < steps.plan.count; ++k)
+        putimage(0, block_row(steps.plan, k), steps.blocks[static_cast<std::size_t>(k)].data(), COPY_PUT);
 
     const IndexedImage image = screen_image(header.right + 1, header.bottom + 1);
     if (const ErrorText error = write_indexed_png(out, image); !error.empty()) return file_error(error);
