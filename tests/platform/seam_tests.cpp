@@ -1,0 +1,136 @@
+// The seam between the game and the machine, over a backend of the test's
+// own: graphics mode on and off, what the platform does itself outside
+// graphics mode, the key queue and block memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
+#include "platform/graphics_mode.hpp"
+#include "platform/platform.hpp"
+
+namespace {
+
+// What the test backend was asked, and what it answers.
+struct Script {
+    bool opens = true;
+    std::vector<int> keys;            // queued one at a time, at each await
+    std::vector<std::string> calls;   // every call, in order
+    int refuse_from = 0;              // refuse this take (1-based) and later; 0: never
+    int takes = 0;
+} script;
+
+bool start(std::string& why) {
+    script.calls.push_back("start");
+    if (!script.opens) why = "no test display";
+    return script.opens;
+}
+void stop() { script.calls.push_back("stop"); }
+void await_key() {
+    script.calls.push_back("await");
+    if (!script.keys.empty()) {
+        queue_key(script.keys.front());
+        script.keys.erase(script.keys.begin());
+    }
+}
+void pause(int ms) { script.calls.push_back("pause " + std::to_string(ms)); }
+bool refuse(std::size_t) { return script.refuse_from && ++script.takes >= script.refuse_from; }
+
+const Backend test_backend{start, stop, await_key, pause, refuse, nullptr, nullptr, nullptr};
+
+class Seam : public ::testing::Test {
+protected:
+    void SetUp() override {
+        script = Script{};
+        set_backend(&test_backend);
+    }
+    void TearDown() override {
+        closegraph();
+        while (key_waiting()) read_key();
+        set_backend(nullptr);
+    }
+};
+
+TEST_F(Seam, InitgraphEntersVgaModeWithABlankScreenAndTheDefaultPalette) {
+    std::memset(screen.pixels, 13, sizeof screen.pixels);
+    screen.registers[6] = 6;
+    std::int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grOk);
+    EXPECT_EQ(driver, 9) << "VGA";
+    EXPECT_EQ(mode, 2) << "640 x 480, 16 colours";
+    EXPECT_TRUE(graphics_on());
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) ASSERT_EQ(screen.pixels[y][x], 0) << x << "," << y;
+    EXPECT_EQ(0, std::memcmp(screen.registers, default_registers, sizeof screen.registers));
+    closegraph();
+    EXPECT_FALSE(graphics_on());
+    closegraph();  // once off, closing again asks the backend nothing
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"start", "stop"}));
+}
+
+TEST_F(Seam, AFailedStartLeavesGraphicsOffWithTheBackendsReason) {
+    script.opens = false;
+    std::memset(screen.pixels, 13, sizeof screen.pixels);
+    std::int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(driver, grNotDetected);
+    EXPECT_EQ(graphresult(), grNotDetected);
+    EXPECT_STREQ(graph_failure_reason(), "no test display");
+    EXPECT_FALSE(graphics_on());
+    EXPECT_EQ(screen.pixels[100][100], 13) << "nothing is reset when graphics do not start";
+}
+
+TEST_F(Seam, WithoutABackendGraphicsDoNotStart) {
+    set_backend(nullptr);
+    std::int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(driver, grNotDetected);
+    EXPECT_STREQ(graph_failure_reason(), "no backend");
+}
+
+TEST_F(Seam, OutsideGraphicsModeAKeyIsEscAndAPauseIsNone) {
+    script.keys = {'a'};
+    EXPECT_EQ(read_key(), 27);
+    pause_ms(2000);
+    EXPECT_TRUE(script.calls.empty()) << "the backend was asked " << script.calls.front();
+}
+
+TEST_F(Seam, KeysComeInTheOrderQueuedWhateverAwaitsThem) {
+    std::int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    // Keys heard during a pause wait in the queue for the next reads.
+    queue_key('b');
+    queue_key(0);
+    queue_key(59);
+    script.keys = {'c'};
+    pause_ms(2000);
+    EXPECT_EQ(read_key(), 'b');
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_EQ(read_key(), 59);
+    EXPECT_EQ(read_key(), 'c');
+    EXPECT_FALSE(key_waiting());
+    // Every read shows the screen first, queued keys or not.
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"start", "pause 2000", "await", "await", "await", "await"}));
+}
+
+TEST_F(Seam, BlockMemoryIsCountedAndRefusedWhenTheBackendSays) {
+    script.refuse_from = 3;
+    const int before = block_pieces_held();
+    void* first = take_block_memory(65535);
+    void* second = take_block_memory(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr) << "a piece of no bytes is still a piece";
+    EXPECT_EQ(block_pieces_held(), before + 2);
+    EXPECT_EQ(take_block_memory(100), nullptr);
+    EXPECT_EQ(block_pieces_held(), before + 2);
+    release_block_memory(first);
+    release_block_memory(second);
+    EXPECT_EQ(block_pieces_held(), before);
+}
+
+}  // namespace
