@@ -16,9 +16,7 @@ const char* const continue_text = "Press any key to continue or ESC to exit.";
 void press_any_key() {
     setcolor(15);
     settextstyle(2, 0, 7);
-    text_x = 75;
-    text_y = 450;
-    write_line(&text_x, &text_y, "%s", continue_text);
+    write_line_at(75, 450, "%s", continue_text);
     last_key = static_cast<std::int16_t>(read_key());
     if (last_key == key_esc) {
         clearviewport();
@@ -26,9 +24,7 @@ void press_any_key() {
         end_program(exit_quit);
     }
     setcolor(0);
-    text_x = 75;
-    text_y = 450;
-    write_line(&text_x, &text_y, "%s", continue_text);
+    write_line_at(75, 450, "%s", continue_text);
     // The key that closed the prompt is not carried over to the next
     // question or reply: those always wait for a fresh key.
     last_key = 0;

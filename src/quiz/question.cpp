@@ -24,20 +24,6 @@ bool is_answer_or_esc(std::int16_t key) {
     return key == 'a' || key == 'b' || key == 'c' || key == 'd' || key == key_esc;
 }
 
-// Writes text as it stands at (x, y).
-void text_at(int x, int y, const char* text) {
-    text_x = static_cast<std::int16_t>(x);
-    text_y = static_cast<std::int16_t>(y);
-    write_line(&text_x, &text_y, "%s", text);
-}
-
-// Writes "Answer is " and the right letter at (x, y).
-void answer_letter_at(int x, int y, char letter) {
-    text_x = static_cast<std::int16_t>(x);
-    text_y = static_cast<std::int16_t>(y);
-    write_line(&text_x, &text_y, "Answer is %c", letter);
-}
-
 }  // namespace
 
 void clear_question_band() {
@@ -51,10 +37,10 @@ void show_correct() {
     ++num_tries;
     settextstyle(2, 0, 8);
     setcolor(11);
-    text_at(250, 440, "CORRECT");
+    write_line_at(250, 440, "CORRECT");
     pause_ms(feedback_ms);
     setcolor(0);
-    text_at(250, 440, "CORRECT");
+    write_line_at(250, 440, "CORRECT");
 }
 
 void show_wrong() {
@@ -62,23 +48,23 @@ void show_wrong() {
     const char letter = answer_key[qnum];
     settextstyle(2, 0, 8);
     setcolor(11);
-    text_at(100, 440, "WRONG");
+    write_line_at(100, 440, "WRONG");
     settextstyle(2, 0, 6);
-    answer_letter_at(190, 445, letter);
+    write_line_at(190, 445, "Answer is %c", letter);
     pause_ms(feedback_ms);
     settextstyle(2, 0, 8);
     setcolor(0);
-    text_at(100, 440, "WRONG");
+    write_line_at(100, 440, "WRONG");
     settextstyle(2, 0, 6);
-    answer_letter_at(190, 445, letter);
+    write_line_at(190, 445, "Answer is %c", letter);
 }
 
 void ask_question() {
     clear_question_band();
     settextstyle(2, 0, 6);
     setcolor(15);
-    text_at(0, 390, questions[qnum]);
-    text_at(0, 410, choices[qnum]);
+    write_line_at(0, 390, "%s", questions[qnum]);
+    write_line_at(0, 410, "%s", choices[qnum]);
     // The key already in last_key is looked at before any is read; every
     // key but a, b, c, d and ESC is dropped without a sign.
     while (!is_answer_or_esc(last_key)) last_key = static_cast<std::int16_t>(read_key());

@@ -17,15 +17,11 @@ void score_screen() {
     clearviewport();
     setcolor(15);
     settextstyle(0, 0, 2);
-    text_x = 80;
-    text_y = 200;
-    write_line(&text_x, &text_y, "No correct = %d Tries = %d ", num_correct, num_tries);
+    write_line_at(80, 200, "No correct = %d Tries = %d ", num_correct, num_tries);
     if (num_tries != 0) {
         // Truncated, never rounded: 13 of 21 shows 61.
         const std::int16_t percent = static_cast<std::int16_t>(100 * num_correct / num_tries);
-        text_x = 170;
-        text_y = 240;
-        write_line(&text_x, &text_y, "Percent = %d", percent);
+        write_line_at(170, 240, "Percent = %d", percent);
     }
     press_any_key();
 }
@@ -34,9 +30,7 @@ bool replay_offer_taken() {
     clearviewport();
     settextstyle(0, 0, 2);
     setcolor(15);
-    text_x = 30;
-    text_y = 200;
-    write_line(&text_x, &text_y, "%s", "Do you want to play again? (Y or N)");
+    write_line_at(30, 200, "Do you want to play again? (Y or N)");
     // Every key but y, n, Y and N is dropped, ESC's included.
     while (!is_reply_key(last_key)) last_key = static_cast<std::int16_t>(read_key());
     return last_key == 'y' || last_key == 'Y';

@@ -20,19 +20,14 @@ game_pid=$!
 window=$(timeout 10 xdotool search --sync --name '^Zelmor Map$' | head -n1)
 [ -n "$window" ] || fail "no window appeared: $(cat "$work/game.err")"
 
+# sized_and_drawn SIZE SCREENSHOT: the window is SIZE (its size is left in
+# $actual) and shows something.
+sized_and_drawn() { actual=$(window_size); [ "$actual" = "$1" ] && not_black "$2"; }
+
 # wait_for_size SIZE WHAT: the window has that size and something drawn.
 wait_for_size() {
   local size=$1 what=$2 actual=""
-  for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || fail "$what: the game ended early: $(cat "$work/game.err")"
-    actual=$(window_size)
-    if [ "$actual" = "$size" ] && timeout 5 import -window "$window" "$work/window.png" 2>/dev/null &&
-      [ "$(identify -format '%[fx:maxima]' "$work/window.png" 2>/dev/null)" != 0 ]; then
-      echo "ok: $what ($actual)"
-      return 0
-    fi
-    sleep 0.1
-  done
+  window_shows "$what" 50 sized_and_drawn "$size" && { echo "ok: $what ($actual)"; return 0; }
   fail "$what: the window is $actual, not $size, or shows nothing"
 }
 

@@ -10,9 +10,13 @@
 
 namespace {
 
-// The texts drawn, as the drawing layer tells of them.
-std::vector<std::string> drawn;
-void remember(int, int, int, int, int, const char* text) { drawn.emplace_back(text); }
+// The texts drawn and where, as the drawing layer tells of them.
+struct Drawn {
+    int x, y;
+    std::string text;
+};
+std::vector<Drawn> drawn;
+void remember(int x, int y, int, int, int, const char* text) { drawn.push_back({x, y, text}); }
 
 class WriteLine : public ::testing::Test {
 protected:
@@ -65,9 +69,9 @@ TEST_F(WriteLine, FormatsItsArguments) {
     EXPECT_EQ(write_line(&x, &y, "Answer is %c", 'b'), 11);
     EXPECT_EQ(write_line(&x, &y, "%s", "100% sure"), 9);
     ASSERT_EQ(drawn.size(), 3u);
-    EXPECT_EQ(drawn[0], "No correct = 13 Tries = 21 ");
-    EXPECT_EQ(drawn[1], "Answer is b");
-    EXPECT_EQ(drawn[2], "100% sure");
+    EXPECT_EQ(drawn[0].text, "No correct = 13 Tries = 21 ");
+    EXPECT_EQ(drawn[1].text, "Answer is b");
+    EXPECT_EQ(drawn[2].text, "100% sure");
 }
 
 TEST_F(WriteLine, LongLinesAreCutAt139Characters) {
@@ -79,9 +83,31 @@ TEST_F(WriteLine, LongLinesAreCutAt139Characters) {
         const std::string text(c.length, 'W');
         std::int16_t x = 0, y = 0;
         EXPECT_EQ(write_line(&x, &y, "%s", text.c_str()), static_cast<std::int16_t>(c.drawn_length)) << c.length;
-        ASSERT_EQ(drawn.size(), 1u);
-        EXPECT_EQ(drawn[0], std::string(c.drawn_length, 'W')) << c.length;
+        // A line at a place of its own is cut the same.
+        EXPECT_EQ(write_line_at(0, 0, "%s", text.c_str()), static_cast<std::int16_t>(c.drawn_length)) << c.length;
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_EQ(drawn[0].text, std::string(c.drawn_length, 'W')) << c.length;
+        EXPECT_EQ(drawn[1].text, drawn[0].text) << c.length;
     }
+}
+
+TEST_F(WriteLine, AtAPlaceSetsTheSharedCursorThenWritesThere) {
+    settextstyle(2, 0, 6);
+    const int advance = textheight("H") + 2;
+    text_x = 7;
+    text_y = 9;
+    EXPECT_EQ(write_line_at(190, 445, "Answer is %c", 'c'), 11);
+    EXPECT_EQ(write_line_at(0, 390, "%s", "100% sure"), 9);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].x, 190);
+    EXPECT_EQ(drawn[0].y, 445);
+    EXPECT_EQ(drawn[0].text, "Answer is c");
+    EXPECT_EQ(drawn[1].x, 0);
+    EXPECT_EQ(drawn[1].y, 390);
+    EXPECT_EQ(drawn[1].text, "100% sure");
+    // The cursor is left below the last line, as write_line leaves it.
+    EXPECT_EQ(text_x, 0);
+    EXPECT_EQ(text_y, 390 + advance);
 }
 
 }  // namespace

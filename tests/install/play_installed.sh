@@ -29,24 +29,12 @@ xdotool mousemove --window "$window" 20 20
 # Waits until the window's rows given by crop satisfy check (a function
 # given the cropped screenshot), or fails with what.
 wait_for_rows() {
-  local crop=$1 check=$2 what=$3
-  for _ in $(seq 60); do
-    # import waits for ever on a window that is gone: the game may have ended.
-    kill -0 "$game_pid" 2>/dev/null || break
-    if timeout 5 import -window "$window" -crop "$crop" +repage "$work/rows.png" 2>/dev/null &&
-      "$check" "$work/rows.png"; then
-      echo "ok: $what"
-      return 0
-    fi
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; fail "$what: the game ended with status $? first: $(cat "$work/game.err")"; }
+  local crop=$1 check=$2 what=$3 differing=""
+  shot_crop=$crop window_shows "$what" 60 "$check" && { echo "ok: $what"; return 0; }
   fail "$what: not seen in the window"
 }
-# Something is drawn: not all black.
-not_black() { [ "$(identify -format '%[fx:maxima]' "$1" 2>/dev/null)" != 0 ]; }
 # Every pixel is the installed map's.
-is_map() { [ "$(compare -metric AE "$1" "$work/map.png" null: 2>&1)" = 0 ]; }
+is_map() { same_pixels "$work/map.png" "$1"; }
 
 map_rows=640x388+0+0 band_rows=640x92+0+388
 wait_for_rows $map_rows not_black "title screen shown"

@@ -6,6 +6,10 @@
 #   stop_x_server               ends that Xvfb (and its window manager)
 #   start_window_manager        starts openbox on it and waits until it manages windows
 #   window_size                 the size of $window, as WIDTHxHEIGHT
+#   window_shows WHAT TRIES CHECK...
+#                               screenshots of $window until CHECK accepts one
+#   same_pixels IMAGE SHOT      SHOT has IMAGE's pixels exactly (a CHECK)
+#   not_black SHOT              SHOT has a pixel that is not black (a CHECK)
 #   fail MESSAGE                says FAIL: MESSAGE and ends the test
 #   wait_for_game               waits for $game_pid to end; its status in $game_status
 # The test sets $game_pid to the game it starts, so that it is ended too.
@@ -81,6 +85,37 @@ start_window_manager() {
 }
 
 window_size() { xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }'; }
+
+# window_shows WHAT TRIES CHECK...: takes a screenshot of $window into
+# $work/window.png, a tenth of a second apart, until the command CHECK...
+# with the screenshot's file added as its last argument accepts one; at
+# most TRIES screenshots. Returns 0 then, or 1 when none was accepted (the
+# last screenshot is copied to $ZELMOR_WINDOW_FAILURE when that is set).
+# With $shot_crop set (WIDTHxHEIGHT+X+Y) only those pixels are taken. The
+# test fails at once when the game in $game_pid has ended: import waits
+# for ever on a window that is gone.
+window_shows() {
+  local what=$1 tries=$2
+  shift 2
+  for _ in $(seq "$tries"); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      wait "$game_pid"
+      fail "$what: the game ended early with status $?: $(cat "$work/game.err")"
+    fi
+    timeout 5 import -window "$window" ${shot_crop:+-crop "$shot_crop" +repage} "$work/window.png" 2>/dev/null &&
+      "$@" "$work/window.png" && return 0
+    sleep 0.1
+  done
+  [ -n "${ZELMOR_WINDOW_FAILURE:-}" ] && cp "$work/window.png" "$ZELMOR_WINDOW_FAILURE" 2>/dev/null
+  return 1
+}
+
+# Leaves in $differing how many pixels differ, or compare's complaint.
+same_pixels() {
+  differing=$(compare -metric AE "$2" "$1" null: 2>&1) && [ "$differing" = 0 ]
+}
+
+not_black() { [ "$(identify -format '%[fx:maxima]' "$1" 2>/dev/null)" != 0 ]; }
 
 # Waits up to 5 seconds for the game in $game_pid to end and sets
 # $game_status to its exit status.

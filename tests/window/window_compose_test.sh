@@ -36,10 +36,11 @@ shows_after_dead_key() {
   sleep 1
   xdotool key --window "$window" --delay 100 dead_acute b
   sleep 0.5
-  timeout 5 import -window "$window" "$work/window.png" 2>/dev/null
-  differing=$(compare -metric AE "$work/window.png" "$shot" null: 2>&1)
+  # One screenshot: what the window shows then, not what it may come to.
+  window_shows "$what" 1 same_pixels "$shot"
+  local shown=$?
   kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
-  [ "$differing" = 0 ] || fail "$what: the window differs from $(basename "$shot") (${differing:-no screenshot} pixels)"
+  [ "$shown" = 0 ] || fail "$what: the window differs from $(basename "$shot") (${differing:-no screenshot} pixels)"
   echo "ok: $what"
 }
 

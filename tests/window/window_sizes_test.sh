@@ -28,22 +28,21 @@ start_game() {
   [ -n "$window" ] || fail "no window appeared: $(cat "$work/game.err")"
 }
 
+# shows_scaled SHOT SIZE SCREENSHOT: the window is SIZE (any size when
+# empty) and the screenshot shows the shot scaled to the window's size,
+# which is left in $actual.
+shows_scaled() {
+  actual=$(window_size)
+  { [ -z "$2" ] || [ "$actual" = "$2" ]; } &&
+    "$scale_shot" "$1" "${actual%x*}" "${actual#*x}" "$work/expected.ppm" &&
+    same_pixels "$work/expected.ppm" "$3"
+}
+
 # expect_screen SHOT WHAT [SIZE]: waits until the window shows the shot
 # scaled to the window's size, which must be SIZE when given.
 expect_screen() {
   local shot=$1 what=$2 size=${3:-} differing="" actual=""
-  for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || fail "$what: the game ended early: $(cat "$work/game.err")"
-    actual=$(window_size)
-    if [ -z "$size" ] || [ "$actual" = "$size" ]; then
-      timeout 5 import -window "$window" "$work/window.png" 2>/dev/null &&
-        "$scale_shot" "$shot" "${actual%x*}" "${actual#*x}" "$work/expected.ppm" &&
-        differing=$(compare -metric AE "$work/window.png" "$work/expected.ppm" null: 2>&1) &&
-        [ "$differing" = 0 ] && { echo "ok: $what ($actual)"; return 0; }
-    fi
-    sleep 0.1
-  done
-  cp "$work/window.png" "${ZELMOR_WINDOW_FAILURE:-/dev/null}" 2>/dev/null
+  window_shows "$what" 50 shows_scaled "$shot" "$size" && { echo "ok: $what ($actual)"; return 0; }
   fail "$what: the window ($actual) differs from $(basename "$shot") scaled (${differing:-no screenshot} pixels)"
 }
 

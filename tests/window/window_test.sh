@@ -32,14 +32,7 @@ xdotool mousemove --window "$window" 20 20
 # third argument is how many tenths of a second to try, at least.
 expect_screen() {
   local expected=$1 what=$2 tries=${3:-60} differing=""
-  for _ in $(seq "$tries"); do
-    kill -0 "$game_pid" 2>/dev/null || fail "$what: the game ended early: $(cat "$work/game.err")"
-    timeout 5 import -window "$window" "$work/window.png" 2>/dev/null &&
-      differing=$(compare -metric AE "$work/window.png" "$expected" null: 2>&1) &&
-      [ "$differing" = 0 ] && { echo "ok: $what"; return 0; }
-    sleep 0.1
-  done
-  cp "$work/window.png" "${ZELMOR_WINDOW_FAILURE:-/dev/null}" 2>/dev/null
+  window_shows "$what" "$tries" same_pixels "$expected" && { echo "ok: $what"; return 0; }
   fail "$what: the window differs from $(basename "$expected") (${differing:-no screenshot} pixels)"
 }
 

@@ -5,20 +5,28 @@
 // sizes 6, 7 and 8, then the game's texts at the places, sizes and colours
 // the game uses (title, instructions, the 21 questions with their option
 // lines, the answer feedback, the score screen and the continue prompt).
+// Those texts are not copies: the game's own screens are run and the texts
+// they draw are caught as they are drawn (game_texts.hpp).
 // Screens are separated by a grey band; a short green caption in font 0
 // size 1 names what each screen shows where the game leaves room for it.
-// Exit status: 0 written, 1 the PNG could not be written, 2 wrong usage.
+// Exit status: 0 written, 1 the PNG could not be written (or the game's
+// screens took other keys than the sheet gives them), 2 wrong usage.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "error_text.hpp"
+#include "flow/opening.hpp"
+#include "game_texts.hpp"
 #include "platform/graphics/fonts.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/png/png_image.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/graphics_mode.hpp"
+#include "platform/png/png_image.hpp"
 #include "quiz/bank.hpp"
+#include "quiz/question.hpp"
+#include "quiz/score.hpp"
 
 namespace {
 
@@ -26,11 +34,8 @@ constexpr int status_written = 0;
 constexpr int status_write_failed = 1;
 constexpr int status_usage = 2;
 
-// Colours of the default palette that the game uses.
+// Colours of the default palette the sheet draws its own lines in.
 constexpr int light_green = 10;  // captions, not game text
-constexpr int light_cyan = 11;
-constexpr int light_red = 12;
-constexpr int yellow = 14;
 constexpr int white = 15;
 constexpr int dark_grey = 8;     // the band between screens
 
@@ -38,7 +43,24 @@ constexpr int dark_grey = 8;     // the band between screens
 constexpr int separator_rows = 6;
 
 const char* const usage = "usage: fontproof OUT.png\n";
-const char* const prompt_text = "Press any key to continue or ESC to exit.";
+
+// One game as the game's routines draw it, the map left out: per question
+// the question, its option line and the feedback, in that order; then the
+// score screen with its prompt last.
+struct Game {
+    std::vector<std::vector<DrawnText>> questions;
+    std::vector<DrawnText> score;
+};
+
+// Everything the game's screens drew for the sheet.
+struct GameTexts {
+    std::vector<DrawnText> title, instructions, replay_offer;  // each screen's prompt last
+    Game every_answer_right;
+    // 13 right answers of 21, whose percentage 61 is cut, not rounded; the
+    // question of the widest option line and the last seven others wrong.
+    Game thirteen_right;
+    int widest_option = 0;  // index of the question with the widest option line
+};
 
 std::vector<IndexedImage> pages;
 
@@ -48,9 +70,10 @@ void text(int font, int size, int colour, int x, int y, const char* s) {
     outtextxy(x, y, s);
 }
 
-void caption(int x, int y, const char* s) { text(0, 1, light_green, x, y, s); }
+// A text of the game in its style, at (x, y).
+void text_at(const DrawnText& t, int x, int y) { text(t.font, t.size, t.colour, x, y, t.text.c_str()); }
 
-void prompt() { text(2, 7, white, 75, 450, prompt_text); }
+void caption(int x, int y, const char* s) { text(0, 1, light_green, x, y, s); }
 
 // The printable codes from first to last as one string.
 std::string codes(int first, int last) {
@@ -62,8 +85,55 @@ std::string codes(int first, int last) {
 void new_page() { clearviewport(); }
 void end_page() { pages.push_back(screen_image()); }
 
+// A page of the game's texts where the game draws them, with a caption.
+void screen_page(const std::vector<DrawnText>& texts, int caption_y, const char* caption_text) {
+    new_page();
+    caption(0, caption_y, caption_text);
+    for (const DrawnText& t : texts) text_at(t, t.x, t.y);
+    end_page();
+}
+
+// One game from zero counts as the game plays it, without the map: each
+// question answered with its letter in answers, then the score screen.
+Game play(const std::string& answers) {
+    num_correct = 0;
+    num_tries = 0;
+    Game game;
+    for (qnum = 0; qnum < question_count; ++qnum)
+        game.questions.push_back(texts_drawn_by(ask_question, answers.substr(static_cast<std::size_t>(qnum), 1)));
+    game.score = texts_drawn_by(score_screen, " ");
+    return game;
+}
+
+int width_of(const DrawnText& t) {
+    settextstyle(t.font, 0, t.size);
+    return textwidth(t.text.c_str());
+}
+
+GameTexts game_texts() {
+    GameTexts g;
+    g.title = texts_drawn_by(title_screen, " ");
+    g.instructions = texts_drawn_by(instructions_screen, " ");
+    g.every_answer_right = play(answer_key);
+    g.replay_offer = texts_drawn_by([] { replay_offer_taken(); }, "n");
+    for (int q = 1; q < question_count; ++q)
+        if (width_of(g.every_answer_right.questions[q][1]) >
+            width_of(g.every_answer_right.questions[g.widest_option][1]))
+            g.widest_option = q;
+    constexpr int right_answers = 13;
+    std::string answers = answer_key;
+    for (int q = 0, right = 0; q < question_count; ++q) {
+        if (q != g.widest_option && right < right_answers)
+            ++right;
+        else
+            answers[q] = answer_key[q] == 'a' ? 'b' : 'a';
+    }
+    g.thirteen_right = play(answers);
+    return g;
+}
+
 // Font 0: all glyphs at sizes 1 and 2, and the game's size-2 lines.
-void bitmap_small_page() {
+void bitmap_small_page(const GameTexts& g) {
     new_page();
     caption(0, 0, "font 0 size 1");
     text(0, 1, white, 0, 12, codes(32, 111).c_str());
@@ -75,11 +145,16 @@ void bitmap_small_page() {
     text(0, 2, white, 0, 108, codes(112, 126).c_str());
     text(0, 2, white, 0, 132, "The quick brown fox jumps over the");
     text(0, 2, white, 0, 152, "lazy dog. Percent = 61");
-    caption(0, 184, "font 0 size 2 as the game writes it");
-    text(0, 2, yellow, 210, 200, "ZELMOR MAP");
-    text(0, 2, white, 80, 240, "No correct = 13 Tries = 21 ");
-    text(0, 2, white, 170, 280, "Percent = 61");
-    text(0, 2, white, 30, 340, "Do you want to play again? (Y or N)");
+    // The instructions' heading, the score lines and the replay offer, at
+    // their own columns, one under the other.
+    const DrawnText& heading = g.instructions.front();
+    char label[64];
+    std::snprintf(label, sizeof label, "font %d size %d as the game writes it", heading.font, heading.size);
+    caption(0, 184, label);
+    text_at(heading, heading.x, 200);
+    text_at(g.thirteen_right.score[0], g.thirteen_right.score[0].x, 240);
+    text_at(g.thirteen_right.score[1], g.thirteen_right.score[1].x, 280);
+    text_at(g.replay_offer.front(), g.replay_offer.front().x, 340);
     end_page();
 }
 
@@ -95,15 +170,12 @@ void bitmap_large_page() {
 }
 
 // The title screen as the game draws it: red copies 3 pixels off, yellow on top.
-void title_page() {
-    new_page();
-    text(0, 6, light_red, 173, 130, "ZELMOR");
-    text(0, 6, light_red, 243, 200, "MAP");
-    text(0, 6, yellow, 170, 133, "ZELMOR");
-    text(0, 6, yellow, 240, 197, "MAP");
-    caption(0, 0, "title screen with the continue prompt (font 2 size 7)");
-    prompt();
-    end_page();
+void title_page(const GameTexts& g) {
+    const DrawnText& prompt = g.title.back();
+    char label[80];
+    std::snprintf(label, sizeof label, "title screen with the continue prompt (font %d size %d)", prompt.font,
+                  prompt.size);
+    screen_page(g.title, 0, label);
 }
 
 // Font 2: every glyph at each size, then a few words of the game.
@@ -129,65 +201,53 @@ void stroked_glyph_page() {
 }
 
 // The instructions screen as the game draws it.
-void instructions_page() {
-    new_page();
-    text(0, 2, yellow, 210, 0, "ZELMOR MAP");
-    text(2, 6, white, 0, 80, "A map will be shown on your screen. Answer the questions that");
-    text(2, 6, white, 0, 120, "appear at the bottom of the screen. If you are asked the distance");
-    text(2, 6, white, 0, 160, "between two towns, use a sheet of paper to measure that distance");
-    text(2, 6, white, 0, 200, "Then put that sheet alongside the scale to read the distance.");
-    text(2, 6, white, 250, 280, "GOOD LUCK!");
-    caption(0, 30, "instructions screen: font 2 size 6, prompt size 7");
-    prompt();
-    end_page();
+void instructions_page(const GameTexts& g) {
+    const DrawnText& line = g.instructions[1];  // the first line after the heading
+    char label[80];
+    std::snprintf(label, sizeof label, "instructions screen: font %d size %d, prompt size %d", line.font, line.size,
+                  g.instructions.back().size);
+    screen_page(g.instructions, 30, label);
 }
 
-// The questions with their option lines, 20 pixels apart as in the band.
-void question_pages() {
+// The questions with their option lines, as far apart as in the band.
+void question_pages(const GameTexts& g) {
     constexpr int per_page = 9;
+    const std::vector<std::vector<DrawnText>>& drawn = g.every_answer_right.questions;
+    const DrawnText& first_question = drawn[0][0];
+    const int gap = drawn[0][1].y - first_question.y;
+    char label[80];
+    std::snprintf(label, sizeof label, "questions and option lines, font %d size %d, lines %d apart",
+                  first_question.font, first_question.size, gap);
     for (int first = 0; first < question_count; first += per_page) {
         new_page();
-        caption(0, 0, "questions and option lines, font 2 size 6, lines 20 apart");
+        caption(0, 0, label);
         for (int q = first; q < first + per_page && q < question_count; ++q) {
             const int y = 14 + (q - first) * 52;
-            text(2, 6, white, 0, y, questions[q]);
-            text(2, 6, white, 0, y + 20, choices[q]);
+            const DrawnText& question = drawn[q][0];
+            const DrawnText& option = drawn[q][1];
+            text_at(question, question.x, y);
+            text_at(option, option.x, y + option.y - question.y);
         }
         end_page();
     }
 }
 
-// The question band at the bottom of the screen with each feedback.
-void feedback_pages() {
-    // The longest option line belongs to question 10.
-    const int q = 9;
-    for (bool right : {false, true}) {
-        new_page();
-        caption(0, 370, right ? "band with CORRECT (font 2 size 8)"
-                              : "band with WRONG (size 8) and Answer is b (size 6)");
-        text(2, 6, white, 0, 390, questions[q]);
-        text(2, 6, white, 0, 410, choices[q]);
-        if (right) {
-            text(2, 8, light_cyan, 250, 440, "CORRECT");
-        } else {
-            text(2, 8, light_cyan, 100, 440, "WRONG");
-            char answer[16];
-            std::snprintf(answer, sizeof answer, "Answer is %c", answer_key[q]);
-            text(2, 6, light_cyan, 190, 445, answer);
-        }
-        end_page();
-    }
+// The question band at the bottom of the screen with each feedback, for
+// the question with the widest option line.
+void feedback_pages(const GameTexts& g) {
+    const std::vector<DrawnText>& wrong = g.thirteen_right.questions[g.widest_option];
+    const std::vector<DrawnText>& right = g.every_answer_right.questions[g.widest_option];
+    char label[80];
+    std::snprintf(label, sizeof label, "band with %s (size %d) and %s (size %d)", wrong[2].text.c_str(), wrong[2].size,
+                  wrong[3].text.c_str(), wrong[3].size);
+    screen_page(wrong, 370, label);
+    std::snprintf(label, sizeof label, "band with %s (font %d size %d)", right[2].text.c_str(), right[2].font,
+                  right[2].size);
+    screen_page(right, 370, label);
 }
 
 // The score screen with the prompt.
-void score_page() {
-    new_page();
-    text(0, 2, white, 80, 200, "No correct = 21 Tries = 21 ");
-    text(0, 2, white, 170, 240, "Percent = 100");
-    caption(0, 0, "score screen");
-    prompt();
-    end_page();
-}
+void score_page(const GameTexts& g) { screen_page(g.every_answer_right.score, 0, "score screen"); }
 
 // All pages one under the other, a grey band between two.
 IndexedImage sheet() {
@@ -215,15 +275,18 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return status_usage;
     }
-    reset_graphics();
-    bitmap_small_page();
+    use_game_text_backend();
+    std::int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    const GameTexts g = game_texts();
+    bitmap_small_page(g);
     bitmap_large_page();
-    title_page();
+    title_page(g);
     stroked_glyph_page();
-    instructions_page();
-    question_pages();
-    feedback_pages();
-    score_page();
+    instructions_page(g);
+    question_pages(g);
+    feedback_pages(g);
+    score_page(g);
     if (const ErrorText error = write_indexed_png(argv[1], sheet()); !error.empty()) {
         std::fprintf(stderr, "fontproof: %s\n", error.c_str());
         return status_write_failed;
