@@ -8,27 +8,28 @@
 #include <cstddef>
 #include <string>
 
+// Every entry not given is null; those that may be null say so.
 struct Backend {
     // Graphics mode on: true, or false with the reason in why.
-    bool (*start_graphics)(std::string& why);
+    bool (*start_graphics)(std::string& why) = nullptr;
     // Graphics mode off.
-    void (*stop_graphics)();
+    void (*stop_graphics)() = nullptr;
     // Shows the screen, then returns once a key waits in the key queue
     // (queue_key). Called only in graphics mode.
-    void (*await_key)();
+    void (*await_key)() = nullptr;
     // Shows the screen, then waits ms milliseconds; keys that come meanwhile
     // go to the key queue. Called only in graphics mode.
-    void (*pause)(int ms);
+    void (*pause)(int ms) = nullptr;
     // Asked before each piece of block memory is taken: true refuses it.
     // May be null: never refused.
-    bool (*refuse_memory)(std::size_t size);
+    bool (*refuse_memory)(std::size_t size) = nullptr;
     // Last words before the program ends with status; may be null.
-    void (*on_end)(int status);
+    void (*on_end)(int status) = nullptr;
     // True when the player asked the game to end (SIGINT, SIGTERM, the
     // window closed) and the request waits to be handled; may be null.
-    bool (*quit_requested)();
+    bool (*quit_requested)() = nullptr;
     // What to tell a player whose picture file is missing, or null.
-    const char* missing_picture_hint;
+    const char* missing_picture_hint = nullptr;
 };
 
 // Makes backend the active one; it must live as long as the program.

@@ -47,7 +47,11 @@ void close_none() {}
 void no_key() {}
 void no_pause(int) {}
 bool quit_asked() { return quit_signal != 0; }
-const Backend asking_backend{open_ok, close_none, no_key, no_pause, nullptr, nullptr, quit_asked, nullptr};
+const Backend asking_backend{.start_graphics = open_ok,
+                             .stop_graphics = close_none,
+                             .await_key = no_key,
+                             .pause = no_pause,
+                             .quit_requested = quit_asked};
 
 // Handlers as the window's backend has them: SIGINT and SIGTERM ask to
 // quit, SIGUSR1 asks nothing; none restarts the call it interrupts.

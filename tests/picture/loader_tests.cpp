@@ -43,7 +43,11 @@ bool refuse_logged(std::size_t size) {
     memory_log.most_held = std::max(memory_log.most_held, block_pieces_held() + 1);
     return false;
 }
-const Backend logging_backend{open_ok, close_none, no_key, no_pause, refuse_logged, nullptr, nullptr, nullptr};
+const Backend logging_backend{.start_graphics = open_ok,
+                              .stop_graphics = close_none,
+                              .await_key = no_key,
+                              .pause = no_pause,
+                              .refuse_memory = refuse_logged};
 
 // Writes layout's file into a fresh folder and runs showit on it in-process,
 // from pic_y 0 on a screen of untouched pixels.

@@ -40,7 +40,8 @@ void await_key() {
 void pause(int ms) { script.calls.push_back("pause " + std::to_string(ms)); }
 bool refuse(std::size_t) { return script.refuse_from && ++script.takes >= script.refuse_from; }
 
-const Backend test_backend{start, stop, await_key, pause, refuse, nullptr, nullptr, nullptr};
+const Backend test_backend{
+    .start_graphics = start, .stop_graphics = stop, .await_key = await_key, .pause = pause, .refuse_memory = refuse};
 
 class Seam : public ::testing::Test {
 protected:

@@ -35,8 +35,12 @@ void catch_text(int x, int y, int colour, int font, int size, const char* text) 
     if (colour != 0) caught->push_back({x, y, colour, font, size, text});
 }
 
-const Backend game_text_backend{texts_start, texts_stop, texts_await_key, texts_pause, nullptr, nullptr, nullptr,
-                                nullptr};
+const Backend game_text_backend{
+    .start_graphics = texts_start,
+    .stop_graphics = texts_stop,
+    .await_key = texts_await_key,
+    .pause = texts_pause,
+};
 
 }  // namespace
 

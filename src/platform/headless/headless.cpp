@@ -62,9 +62,15 @@ void trace_text(int x, int y, int colour, int font, int size, const char* text) 
 
 void headless_end(int) { std::fflush(stderr); }
 
-const Backend headless_backend{headless_start,  headless_stop, headless_await_key, headless_pause,
-                               headless_refuses_memory, headless_end, nullptr,
-                               "start zelmor-replay in the picture's folder"};
+const Backend headless_backend{
+    .start_graphics = headless_start,
+    .stop_graphics = headless_stop,
+    .await_key = headless_await_key,
+    .pause = headless_pause,
+    .refuse_memory = headless_refuses_memory,
+    .on_end = headless_end,
+    .missing_picture_hint = "start zelmor-replay in the picture's folder",
+};
 
 }  // namespace
 

@@ -410,8 +410,14 @@ bool sdl_quit_requested() {
     return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
-const Backend sdl_backend{sdl_start, sdl_stop, sdl_await_key, sdl_pause, nullptr, nullptr, sdl_quit_requested,
-                          "start the game in the picture's folder, or run the installed zelmor command"};
+const Backend sdl_backend{
+    .start_graphics = sdl_start,
+    .stop_graphics = sdl_stop,
+    .await_key = sdl_await_key,
+    .pause = sdl_pause,
+    .quit_requested = sdl_quit_requested,
+    .missing_picture_hint = "start the game in the picture's folder, or run the installed zelmor command",
+};
 
 }  // namespace
 

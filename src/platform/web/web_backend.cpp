@@ -98,8 +98,14 @@ void web_pause(int ms) {
 void web_end(int status) { end_in_page(status); }
 
 // The page ends a game by a key or button, never by a signal.
-const Backend web_backend{web_start, web_stop, web_await_key, web_pause, nullptr, web_end, nullptr,
-                          "the page fetches it from beside itself when it starts"};
+const Backend web_backend{
+    .start_graphics = web_start,
+    .stop_graphics = web_stop,
+    .await_key = web_await_key,
+    .pause = web_pause,
+    .on_end = web_end,
+    .missing_picture_hint = "the page fetches it from beside itself when it starts",
+};
 
 }  // namespace
 
