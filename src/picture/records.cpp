@@ -107,11 +107,15 @@ WalkEnd walk_picture(std::span<const std::uint8_t> head, std::uint64_t file_leng
         const std::uint64_t offset = static_cast<std::uint64_t>(steps.header.data_offset) +
                                      static_cast<std::uint64_t>(k) * steps.plan.block_size;
         const PlacedBlock block{static_cast<std::size_t>(offset), block_row(steps.plan, k), k};
+        steps.block_next(block);
         const std::span<std::uint8_t> memory = steps.block_memory(block);
         std::string why;
         const long long got = steps.read(offset, memory.data(), memory.size(), why);
-        if (got < 0) return {WalkStep::read, why};
-        const std::span<const std::uint8_t> bytes(memory.data(), static_cast<std::size_t>(got));
+        // A failed read always ends the walk with a fault, so no caller takes
+        // it for a file that reads well.
+        if (got < 0) return {WalkStep::read, why.empty() ? "cannot be read" : why};
+        // More than was asked for cannot have come into the memory.
+        const std::span<const std::uint8_t> bytes(memory.data(), std::min(static_cast<std::size_t>(got), memory.size()));
         const std::string fault = check_block(bytes, steps.header, steps.plan, k);
         steps.block_read(block, bytes, fault);
         if (fault.empty()) continue;

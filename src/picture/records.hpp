@@ -127,6 +127,8 @@ public:
     virtual void planned() {}
     // data_offset lies in the file; the blocks are read next, in order.
     virtual void blocks_next() {}
+    // block is next: its memory is asked for, then it is read.
+    virtual void block_next(const PlacedBlock&) {}
     // Memory for block, which is read next: as many bytes as it holds are
     // asked of read (the plan's block_size, as a rule).
     virtual std::span<std::uint8_t> block_memory(const PlacedBlock& block) = 0;

@@ -26,7 +26,9 @@ bool key_waiting() { return !typed.empty(); }
 
 int read_key() {
     if (!graphics_on()) return 27;  // no window left to type into: leave as ESC would
-    current->await_key();
+    // A backend returns with a key queued; asked again should it not have.
+    do current->await_key();
+    while (!key_waiting());
     const int code = typed.front();
     typed.pop_front();
     return code;

@@ -18,23 +18,39 @@
 #                   (platform/sdl/, platform/web/, platform/headless/) and
 #                   no PNG files (platform/png/)
 #   backends        platform/sdl/, platform/web/, platform/headless/ include
-#                   no game folder
+#                   no game folder and no other backend
+#   PNG files       platform/png/ includes no backend and no game folder
 #   seam            the files of platform/ itself include no backend, no
 #                   PNG files and no game folder
+#   rooms           every folder of platform/ is one of those above
+# Includes in angle brackets that name a file of the tree count as edges
+# too, as the compiler finds them there.
 # usage: include_layers.sh SOURCE_DIR   (exit 0: no cycle and every rule
 #                                        kept, 1: a cycle or a broken rule)
 set -u
 root=${1:?usage: include_layers.sh SOURCE_DIR}
 cd "$root" || exit 2
 
+# An include's target in the tree, if it is of the tree: a quoted one is
+# looked for beside the including file, then at the top; one in angle
+# brackets at the top only, as the tree is an include folder too.
+resolve() {  # DIR KIND INCLUDE
+    if [ "$2" = quoted ] && [ -e "$1/$3" ]; then realpath -m --relative-to=. "$1/$3"
+    elif [ -e "$3" ]; then echo "$3"; fi
+}
+# Every include of file, one a line: "quoted NAME" or "angle NAME".
+includes_of() {
+    sed -n -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/quoted \1/p' \
+        -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/angle \1/p' "$1"
+}
+
 edges=$(
     find . -name '*.cpp' -o -name '*.hpp' | sed 's|^\./||' | sort | while read -r file; do
         from=${file%.*}
         dir=$(dirname "$file")
-        sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file" | while read -r inc; do
-            if [ -e "$dir/$inc" ]; then target=$(realpath -m --relative-to=. "$dir/$inc")
-            elif [ -e "$inc" ]; then target=$inc
-            else continue; fi  # not of this tree
+        includes_of "$file" | while read -r kind inc; do
+            target=$(resolve "$dir" "$kind" "$inc")
+            [ -n "$target" ] || continue  # not of this tree
             to=${target%.*}
             [ "$to" != "$from" ] && echo "$from $to"
         done
@@ -91,40 +107,61 @@ echo "modules by folder:"
 echo "$modules" | awk '{ d = $0; sub(/\/[^\/]*$/, "", d); if (d == $0) d = "."; n = $0; sub(/^.*\//, "", n)
                         line[d] = line[d] " " n } END { for (d in line) printf "  %s:%s\n", d, line[d] }' | sort
 
-# The folder a module lies in, as the rules name it.
+# The room a module lies in, as the rules name it: drawing, seam, png, a
+# backend (sdl, web, headless), game, unknown (a folder of platform/ that no
+# rule knows), or other (the executables' entries at the top).
 room_of() {
     case $1 in
         platform/graphics/*) echo drawing ;;
-        platform/sdl/* | platform/web/* | platform/headless/*) echo backend ;;
+        platform/sdl/*) echo sdl ;;
+        platform/web/*) echo web ;;
+        platform/headless/*) echo headless ;;
         platform/png/*) echo png ;;
-        platform/*/*) echo other ;;
+        platform/*/*) echo unknown ;;
         platform/*) echo seam ;;
         flow/* | picture/* | quiz/*) echo game ;;
         *) echo other ;;
     esac
 }
+is_backend() { case $1 in sdl | web | headless) return 0 ;; *) return 1 ;; esac }
 
 broken=0
 rule() { echo "RULE $1: $2"; broken=1; }
 while read -r from to; do
     [ -n "$from" ] || continue
     a=$(room_of "$from"); b=$(room_of "$to")
-    case $a:$b in
-        drawing:drawing) ;;
-        drawing:*) rule "the drawing layer includes nothing outside itself" "$from -> $to" ;;
-        game:backend | game:png) rule "no game folder includes a backend or PNG files" "$from -> $to" ;;
-        backend:game) rule "no backend includes a game folder" "$from -> $to" ;;
-        seam:backend | seam:png | seam:game) rule "the seam includes no backend, PNG files or game folder" "$from -> $to" ;;
-    esac
+    if [ "$a" = drawing ] && [ "$b" != drawing ]; then
+        rule "the drawing layer includes nothing outside itself" "$from -> $to"
+    elif [ "$a" = game ] && { is_backend "$b" || [ "$b" = png ]; }; then
+        rule "no game folder includes a backend or PNG files" "$from -> $to"
+    elif is_backend "$a" && [ "$b" = game ]; then
+        rule "no backend includes a game folder" "$from -> $to"
+    elif is_backend "$a" && is_backend "$b" && [ "$a" != "$b" ]; then
+        rule "no backend includes another backend" "$from -> $to"
+    elif [ "$a" = png ] && { is_backend "$b" || [ "$b" = game ]; }; then
+        rule "PNG files include no backend and no game folder" "$from -> $to"
+    elif [ "$a" = seam ] && { is_backend "$b" || [ "$b" = png ] || [ "$b" = game ]; }; then
+        rule "the seam includes no backend, PNG files or game folder" "$from -> $to"
+    fi
 done <<<"$edges"
-# The drawing layer's system headers: the C++ library's only.
+# A new folder of platform/ is a room of its own: the rules must name it.
+while read -r folder; do
+    [ -n "$folder" ] && rule "every folder of platform/ is a room the rules know" "$folder"
+done < <(echo "$modules" | while read -r m; do [ "$(room_of "$m")" = unknown ] && dirname "$m"; done | sort -u)
+# The drawing layer's headers from outside the tree, however included: the
+# C++ library's (names without a dot or a slash) and the compiler's vector
+# intrinsics only.
 if [ -d platform/graphics ]; then
-    while IFS=: read -r file header; do
-        rule "the drawing layer includes only the C++ library's and the compiler's headers" "${file%.*} -> <$header>"
-    done < <(find platform/graphics -name '*.cpp' -o -name '*.hpp' | sort | while read -r file; do
-        sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$file" |
-            grep '[./]' | grep -v 'intrin\.h$' | sed "s|^|$file:|"
-    done)
+    while read -r file; do
+        includes_of "$file" | while read -r kind inc; do
+            [ -z "$(resolve "$(dirname "$file")" "$kind" "$inc")" ] || continue
+            case $inc in
+                *intrin.h) ;;
+                */* | *.*) [ "$kind" = angle ] && shown="<$inc>" || shown="\"$inc\""
+                    echo "RULE the drawing layer includes only the C++ library's and the compiler's headers: ${file%.*} -> $shown" ;;
+            esac
+        done
+    done < <(find platform/graphics -name '*.cpp' -o -name '*.hpp' | sort) | grep . && broken=1
 fi
 [ "$broken" -eq 0 ] && echo "every rule of the rooms kept"
 [ "$layers_status" -eq 0 ] && [ "$broken" -eq 0 ]

@@ -236,6 +236,14 @@ TEST_F(Zelmap, WrongUsageGivesTheUsageAndStatus2) {
     EXPECT_NE(help.out.find("usage: zelmap"), std::string::npos);
 }
 
+// A name refused as no file name is shown as every message shows outside
+// text: control characters as \xNN, never sent to the terminal.
+TEST_F(Zelmap, ANameRefusedIsShownWithControlCharactersEscaped) {
+    const RunResult r = zelmap({"-x\x1b[31m\\", "b.bgi"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "zelmap: '-x\\x1B[31m\\\\' is no file name");
+}
+
 TEST_F(Zelmap, ABadSourceGivesItsLineAndStatus1AndWritesNothing) {
     write(dir + "/bad.map", with_line(22, "city small \"Small\": 99,30"));
     const RunResult r = zelmap({dir + "/bad.map", dir + "/out.bgi", dir + "/out.png"});

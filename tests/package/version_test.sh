@@ -35,8 +35,8 @@ done <<CASES
 cmake version raised|CMakeLists.txt|s/^project(zelmor_map VERSION [^ ]*/project(zelmor_map VERSION 9.9.9/|CMake's is '9.9.9'
 debian version other|debian/changelog|1s/(\([^)]*\))/(\1.1)/|debian/changelog's newest version
 debian date other|debian/changelog|0,/^ -- /s/  [A-Z][a-z][a-z], [0-9]* /  Mon, 1 /|debian/changelog '
-CHANGELOG.md newest release missing|CHANGELOG.md|0,/^## /{/^## /d}|CHANGELOG.md's newest release
-CHANGELOG.md date other|CHANGELOG.md|0,/^## /s/— [0-9-]*$/— 2020-01-01/|CHANGELOG.md dates
+CHANGELOG.md newest release missing|CHANGELOG.md|0,/^## [0-9]/{/^## [0-9]/d}|CHANGELOG.md's newest release
+CHANGELOG.md date other|CHANGELOG.md|0,/^## [0-9]/s/— [0-9-]*$/— 2020-01-01/|CHANGELOG.md dates
 metainfo newest release other|$metainfo|0,/<release version/s/<release version="[^"]*"/<release version="0.9"/|the metainfo's newest release
 metainfo older release missing|$metainfo|/<release version="1.0"/,/<\/release>/d|CHANGELOG.md and the metainfo list other releases
 metainfo older date other|$metainfo|s/<release version="1.0" date="[^"]*"/<release version="1.0" date="2001-02-03"/|CHANGELOG.md and the metainfo list other releases

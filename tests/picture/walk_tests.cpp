@@ -26,8 +26,9 @@ std::vector<std::uint8_t> two_bad_strips() {
 }
 const char* const strip_2_fault = "strip 2 of 5 is 100 x 8 pixels by its own words, not 100 x 61 as the header says";
 
-// The read that goes wrong: the nth read of the walk (1-based) gives that
-// many bytes, or fails when gives is -1; n 0: none.
+// The read that goes wrong: the nth read of the walk (1-based) says it gave
+// that many bytes (more than it was asked for, or fewer than came), or
+// fails when gives is -1, and fails without saying why at -2; n 0: none.
 struct BadRead {
     int n = 0;
     long long gives = 0;
@@ -51,17 +52,15 @@ public:
     long long read(std::uint64_t offset, std::uint8_t* to, std::size_t count, std::string& why) override {
         note("read " + std::to_string(offset) + " " + std::to_string(count));
         const std::size_t available = offset < file_.size() ? file_.size() - static_cast<std::size_t>(offset) : 0;
-        long long got = static_cast<long long>(std::min(count, available));
-        if (++reads_ == bad_.n) got = bad_.gives;
-        if (got < 0) {
-            why = read_error;
-            return -1;
-        }
+        const auto got = static_cast<long long>(std::min(count, available));
         std::copy_n(file_.begin() + static_cast<std::ptrdiff_t>(offset), got, to);
-        return got;
+        if (++reads_ != bad_.n) return got;
+        if (bad_.gives == -1) why = read_error;
+        return bad_.gives;
     }
     void block_read(const PlacedBlock& block, std::span<const std::uint8_t> bytes, const std::string& fault) override {
         EXPECT_EQ(bytes.data(), memory_.data()) << "block " << block.k << " is not in its memory";
+        EXPECT_LE(bytes.size(), memory_.size()) << "block " << block.k << " reaches past its memory";
         note("block " + std::to_string(block.k) + (fault.empty() ? " good" : " bad"));
     }
 
@@ -114,6 +113,13 @@ std::vector<WalkCase> walk_cases() {
         {"BadWordsGoOnToTheLastBlock", two_bad_strips(), AtBlockFault::go_on, {}, WalkStep::blocks, strip_2_fault,
          to_strip_2 + "; block 1 bad; memory 2 row 122; read 6383 3178; block 2 good; memory 3 row 183; read 9561 "
                        "3178; block 3 bad; memory 4 row 244; read 12739 3178; block 4 good"},
+        // A read that fails and says no reason still ends the walk with one.
+        {"FailingReadWithoutAReason", strips_file(), AtBlockFault::go_on, {2, -2}, WalkStep::read, "cannot be read",
+         to_strip_2},
+        // A read that says more came than was asked for: only the block's
+        // bytes are in its memory, and they are what is checked.
+        {"ReadSaysMoreThanAsked", single_file(), AtBlockFault::stop, {1, 1000000}, WalkStep::blocks, "",
+         "header; plan; blocks; memory 0 row 0; read 27 2606; block 0 good"},
         // A read that fails after a fault gone on past is what ends the walk.
         {"ReadFailsAfterAFaultGoneOnPast", two_bad_strips(), AtBlockFault::go_on, {3, -1}, WalkStep::read,
          read_error, to_strip_2 + "; block 1 bad; memory 2 row 122; read 6383 3178"},

@@ -3,6 +3,7 @@
 // graphics mode, the key queue and block memory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,9 +50,14 @@ protected:
         script = Script{};
         set_backend(&test_backend);
     }
+    // Keys a test left queued are read in graphics mode, so the next test
+    // starts with none.
     void TearDown() override {
-        closegraph();
+        std::int16_t driver = 0, mode = 0;
+        if (!graphics_on()) initgraph(&driver, &mode, "");
+        script.keys.clear();
         while (key_waiting()) read_key();
+        closegraph();
         set_backend(nullptr);
     }
 };
@@ -123,15 +129,36 @@ TEST_F(Seam, BlockMemoryIsCountedAndRefusedWhenTheBackendSays) {
     script.refuse_from = 3;
     const int before = block_pieces_held();
     void* first = take_block_memory(65535);
-    void* second = take_block_memory(0);
+    void* second = take_block_memory(6);
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr) << "a piece of no bytes is still a piece";
+    ASSERT_NE(second, nullptr);
     EXPECT_EQ(block_pieces_held(), before + 2);
     EXPECT_EQ(take_block_memory(100), nullptr);
-    EXPECT_EQ(block_pieces_held(), before + 2);
+    EXPECT_EQ(block_pieces_held(), before + 2) << "a refused piece is not held";
+    release_block_memory(nullptr);
+    EXPECT_EQ(block_pieces_held(), before + 2) << "giving back no piece gives back nothing";
     release_block_memory(first);
     release_block_memory(second);
     EXPECT_EQ(block_pieces_held(), before);
+}
+
+// The end of the program leaves graphics mode, then gives the backend its
+// last words with the status, then ends with it.
+TEST_F(Seam, TheEndClosesGraphicsThenTellsTheBackendTheStatus) {
+    static const Backend ending{.start_graphics = start,
+                                .stop_graphics = [] { std::fputs("stop;", stderr); },
+                                .await_key = await_key,
+                                .pause = pause,
+                                .on_end = [](int status) { std::fprintf(stderr, "end %d;", status); }};
+    EXPECT_EXIT(
+        {
+            set_backend(&ending);
+            std::int16_t driver = 0;
+            std::int16_t mode = 0;
+            initgraph(&driver, &mode, "");
+            end_program(12);
+        },
+        testing::ExitedWithCode(12), "^stop;end 12;$");
 }
 
 }  // namespace

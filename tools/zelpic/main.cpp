@@ -150,7 +150,7 @@ public:
             std::printf("  the data area overlaps the header\n");
     }
     // Each block is named before it is read.
-    std::span<std::uint8_t> block_memory(const PlacedBlock& block) override {
+    void block_next(const PlacedBlock& block) override {
         const auto offset = static_cast<long long>(block.offset);
         std::printf("%s: bytes %s (%u bytes), rows %s at screen row %d", block_name(plan, block.k).c_str(),
                     rows_text(offset, offset + plan.block_size - 1).c_str(), plan.block_size,
@@ -158,7 +158,6 @@ public:
         if (block.row + plan.rows - 1 > header.bottom)
             std::printf(", rows %s below the picture", rows_text(header.bottom + 1, block.row + plan.rows - 1).c_str());
         std::printf("\n");
-        return FileSteps::block_memory(block);
     }
     void block_read(const PlacedBlock&, std::span<const std::uint8_t>, const std::string& fault) override {
         if (!fault.empty()) broken.push_back(fault);

@@ -115,7 +115,7 @@ void walk_line(int x0, int y0, int x1, int y1, Plot&& plot) {
 
 StrokedMasks draw_masks(int size, int phase) {
     StrokedMasks masks;
-    // Rounded to nearest like scale_units; every design unit is >= 0.
+    // Rounded to nearest like stroked_pixels; every design unit is >= 0.
     auto x_of = [&](int units) { return (phase + units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
     auto y_of = [&](int units) { return (units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
     int first[font_glyph_count] = {};

@@ -21,5 +21,7 @@ constexpr int headless_failed = 64;
 // Makes the headless backend the active one. The wait log and the trace go
 // to standard error; when the keys run out while the game waits for one,
 // the program ends with headless_keys_ran_out, when a shot cannot be
-// written with headless_failed.
+// written with headless_failed. With trace on, the trace is the drawing
+// layer's text observer (set_text_observer), and with it off there is none:
+// either way an observer set before is replaced.
 void use_headless_backend(const HeadlessOptions& options);

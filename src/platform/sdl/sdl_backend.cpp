@@ -218,7 +218,7 @@ private:
     void release() {
         if (saved_ >= 0) {
             dup2(saved_, STDERR_FILENO);
-            close(saved_);
+            ::close(saved_);
             saved_ = -1;
         }
         if (file_) std::fclose(file_);

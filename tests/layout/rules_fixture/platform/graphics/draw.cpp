@@ -4,3 +4,4 @@
 #include <unistd.h>
 
 #include "platform/platform.hpp"
+#include "sys/mman.h"

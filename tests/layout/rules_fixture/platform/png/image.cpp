@@ -1,0 +1,3 @@
+#include "image.hpp"
+
+#include "quiz/score.hpp"

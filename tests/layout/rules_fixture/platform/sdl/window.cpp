@@ -1,0 +1,3 @@
+#include "window.hpp"
+
+#include "platform/headless/run.hpp"

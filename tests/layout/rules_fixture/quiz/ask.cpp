@@ -1,0 +1,3 @@
+#include "ask.hpp"
+
+#include <platform/sdl/window.hpp>
