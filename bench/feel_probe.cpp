@@ -194,8 +194,9 @@ int main(int argc, char** argv) {
         XFlush(display);
         if (before == no_pixel) give_up("the window is gone before " + step.keysym);
         while (pixel_at(display, window, step.x, step.y) == before) {
-            if (now_ms() - pressed > 5000) give_up("no change at " + std::to_string(step.x) + "," +
-                                                   std::to_string(step.y) + " after " + step.keysym);
+            if (now_ms() - pressed > 5000)
+                give_up("no change at " + std::to_string(step.x) + "," + std::to_string(step.y) + " after " +
+                        step.keysym);
             nap_us(100);
         }
         key_ms.push_back(now_ms() - pressed);

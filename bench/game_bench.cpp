@@ -31,8 +31,8 @@
 #include "picture/loader.hpp"
 #include "picture/records.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/headless/headless.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/headless/headless.hpp"
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
 
@@ -204,12 +204,15 @@ void BM_showit_map(benchmark::State& state) {
         std::fclose(in);
         map_floor(map);
     };
-    run_against_floor(state, [&] {
-        pic_name = path.c_str();
-        pic_y = 0;
-        showit();
-        benchmark::DoNotOptimize(screen.pixels);
-    }, floor);
+    run_against_floor(
+        state,
+        [&] {
+            pic_name = path.c_str();
+            pic_y = 0;
+            showit();
+            benchmark::DoNotOptimize(screen.pixels);
+        },
+        floor);
     pic_name = map_picture_name;
 }
 BENCHMARK(BM_showit_map)->Unit(benchmark::kMicrosecond)->UseManualTime();
@@ -217,9 +220,7 @@ BENCHMARK(BM_showit_map)->Unit(benchmark::kMicrosecond)->UseManualTime();
 // The keys of a whole two-game run that ends normally: past the title and
 // the instructions, 21 answers, past the score, yes, 21 answers, past the
 // second score.
-std::string two_game_keys() {
-    return "xx" + std::string(21, 'a') + "x" + "y" + std::string(21, 'b') + "x";
-}
+std::string two_game_keys() { return "xx" + std::string(21, 'a') + "x" + "y" + std::string(21, 'b') + "x"; }
 
 // The state a run of the game starts from: zero, as when the program starts.
 void fresh_game_state() {
@@ -263,8 +264,8 @@ std::string trial_run(const HeadlessOptions& options, const std::filesystem::pat
     }
     if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0)
         return "the two-game run ended with status " +
-               std::to_string(WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status)) +
-               ": " + last;
+               std::to_string(WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status)) + ": " +
+               last;
     if (pauses != 42) return "the two-game run showed " + std::to_string(pauses) + " answers, not 42";
     return "";
 }

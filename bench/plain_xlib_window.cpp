@@ -42,7 +42,8 @@ int main() {
     XSetWMProtocols(display, window, &delete_window, 1);
     GC gc = XCreateGC(display, window, 0, nullptr);
     auto* pixels = static_cast<char*>(std::calloc(static_cast<std::size_t>(width) * height, 4));
-    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, pixels, width, height, 32, 0);
+    XImage* image =
+        XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, pixels, width, height, 32, 0);
     if (!pixels || !image) {
         std::fprintf(stderr, "plain_xlib_window: no image\n");
         return 255;

@@ -27,10 +27,10 @@
 #include "against_floor.hpp"
 #include "flow/write_line.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics_mode.hpp"
-#include "platform/platform.hpp"
 #include "platform/graphics/scaler.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/graphics_mode.hpp"
+#include "platform/platform.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 
 namespace {

@@ -39,17 +39,21 @@ void BM_scale_rows(benchmark::State& state) {
     const Screen& screen = busy_screen();
     PictureScaler scaler(fit_picture(width, height), PixelLayout{});
     scaler.set_palette(screen.registers);
-    const PictureScaler::Rows rows = scaler.rows_showing(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+    const PictureScaler::Rows rows =
+        scaler.rows_showing(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
     const std::size_t bytes = static_cast<std::size_t>(rows.last - rows.first) * static_cast<std::size_t>(width) * 4;
     std::uint8_t value = 0;
-    run_against_floor(state, [&] {
-        scaler.fill_rows(screen, rows.first, rows.last, out.data(), width * 4);
-        benchmark::DoNotOptimize(out.data());
-    }, [&] {
-        std::memset(out.data() + static_cast<std::size_t>(rows.first) * width, ++value, bytes);
-        benchmark::DoNotOptimize(out.data());
-    });
+    run_against_floor(
+        state,
+        [&] {
+            scaler.fill_rows(screen, rows.first, rows.last, out.data(), width * 4);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            std::memset(out.data() + static_cast<std::size_t>(rows.first) * width, ++value, bytes);
+            benchmark::DoNotOptimize(out.data());
+        });
     state.counters["rows"] = rows.last - rows.first;
 }
 // The feedback's rows, then the whole picture, at x1, x2 and 1366 x 768.

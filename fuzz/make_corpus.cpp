@@ -16,8 +16,11 @@ int main(int argc, char** argv) {
         const char* name;
         int width;
         int height;
-    } seeds[] = {{"one-pixel", 1, 1}, {"odd-width", 13, 5}, {"one-block", 24, 40},
-                 {"strips", 9, 283}, {"narrow-strips", 1, 300}};
+    } seeds[] = {{"one-pixel", 1, 1},
+                 {"odd-width", 13, 5},
+                 {"one-block", 24, 40},
+                 {"strips", 9, 283},
+                 {"narrow-strips", 1, 300}};
     for (const auto& seed : seeds) {
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(seed.width) * static_cast<std::size_t>(seed.height));
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % 16);

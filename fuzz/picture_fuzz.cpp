@@ -57,8 +57,8 @@ public:
     }
     void block_read(const PlacedBlock& block, std::span<const std::uint8_t> bytes, const std::string& fault) override {
         // In order, none left out, each where the header puts it, its bytes in its own memory.
-        const std::uint64_t offset = static_cast<std::uint64_t>(header.data_offset) +
-                                     static_cast<std::uint64_t>(block.k) * plan.block_size;
+        const std::uint64_t offset =
+            static_cast<std::uint64_t>(header.data_offset) + static_cast<std::uint64_t>(block.k) * plan.block_size;
         if (block.k != blocks_seen++ || block.offset != offset || block.row != block_row(plan, block.k) ||
             bytes.data() != piece_.get() || bytes.size() > plan.block_size)
             std::abort();

@@ -25,7 +25,8 @@ ErrorText InputFile::read_at(long long offset, std::size_t count, std::vector<st
     bytes.resize(count);
     std::size_t got = 0;
     while (got < count) {
-        const ssize_t n = pread(file_, bytes.data() + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        const ssize_t n =
+            pread(file_, bytes.data() + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -38,7 +39,8 @@ ErrorText InputFile::read_at(long long offset, std::size_t count, std::vector<st
 }
 
 bool is_same_file(const std::string& input, const std::string& output) {
-    struct stat in{}, out{};
+    struct stat in {
+    }, out{};
     return stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
            in.st_ino == out.st_ino;
 }

@@ -42,8 +42,8 @@ std::string plan_picture(const PictureHeader& header, PicturePlan& plan) {
     const long long length = image_block_length(width, rows);
     if (length > max_image_block_length)
         return std::string(single ? "its one block" : "each of its five strips") + " of " + std::to_string(width) +
-               " x " + std::to_string(rows) + " pixels takes " + std::to_string(length) +
-               " bytes, more than " + std::to_string(max_image_block_length);
+               " x " + std::to_string(rows) + " pixels takes " + std::to_string(length) + " bytes, more than " +
+               std::to_string(max_image_block_length);
     plan.block_size = static_cast<std::uint16_t>(length);
     plan.count = single ? 1 : 5;
     plan.rows = rows;
@@ -83,7 +83,8 @@ std::string block_name(const PicturePlan& plan, int k) {
 std::string fit_problem(const PictureHeader& header) {
     std::string problem;
     if (header.right > 639)
-        problem = std::to_string(header.right + 1) + " pixels wide, wider than the 640 of the screen (nothing of it is drawn)";
+        problem = std::to_string(header.right + 1) +
+                  " pixels wide, wider than the 640 of the screen (nothing of it is drawn)";
     if (header.bottom > 479) {
         if (!problem.empty()) problem += "; ";
         problem += std::to_string(header.bottom + 1) +
@@ -115,7 +116,8 @@ WalkEnd walk_picture(std::span<const std::uint8_t> head, std::uint64_t file_leng
         // it for a file that reads well.
         if (got < 0) return {WalkStep::read, why.empty() ? "cannot be read" : why};
         // More than was asked for cannot have come into the memory.
-        const std::span<const std::uint8_t> bytes(memory.data(), std::min(static_cast<std::size_t>(got), memory.size()));
+        const std::span<const std::uint8_t> bytes(memory.data(),
+                                                  std::min(static_cast<std::size_t>(got), memory.size()));
         const std::string fault = check_block(bytes, steps.header, steps.plan, k);
         steps.block_read(block, bytes, fault);
         if (fault.empty()) continue;

@@ -26,8 +26,8 @@ void put_u32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value
 
 // Appends one block holding picture rows first .. first + rows - 1; rows at
 // or past height are colour 0.
-void append_block(std::vector<std::uint8_t>& out, const std::uint8_t* indices, int width, int height,
-                  int first, int rows) {
+void append_block(std::vector<std::uint8_t>& out, const std::uint8_t* indices, int width, int height, int first,
+                  int rows) {
     const std::size_t stride = static_cast<std::size_t>((width + 7) / 8);
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(image_block_length(width, rows)), 0);
@@ -41,7 +41,8 @@ void append_block(std::vector<std::uint8_t>& out, const std::uint8_t* indices, i
         for (int x = 0; x < width; ++x) {
             const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
             for (int p = 0; p < 4; ++p)
-                if (row[x] & (1 << p)) planes[static_cast<std::size_t>(p) * stride + static_cast<std::size_t>(x >> 3)] |= bit;
+                if (row[x] & (1 << p))
+                    planes[static_cast<std::size_t>(p) * stride + static_cast<std::size_t>(x >> 3)] |= bit;
         }
     }
 }
@@ -62,33 +63,31 @@ std::string make_picture_file(const std::uint8_t* indices, int width, int height
     bytes.clear();
     if (width < 1 || height < 1) {
         return "a picture needs at least one column and one row, not " + std::to_string(width) + " x " +
-                std::to_string(height);
+               std::to_string(height);
     }
     if (width > screen_width || height > screen_height) {
         return "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                " does not fit the 640 x 480 screen";
+               " does not fit the 640 x 480 screen";
     }
-    if (!indices || !registers) {
-        return "no pixels or no palette given";
-    }
+    if (!indices || !registers) { return "no pixels or no palette given"; }
     for (int i = 0; i < 16; ++i) {
         if (registers[i] > 63) {
             return "palette register " + std::to_string(i) + " is " + std::to_string(registers[i]) +
-                    ", not an EGA colour (0 to 63)";
+                   ", not an EGA colour (0 to 63)";
         }
     }
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t i = 0; i < count; ++i) {
         if (indices[i] > 15) {
             return "pixel (" + std::to_string(i % static_cast<std::size_t>(width)) + ", " +
-                    std::to_string(i / static_cast<std::size_t>(width)) + ") has colour index " +
-                    std::to_string(indices[i]) + ", more than 15";
+                   std::to_string(i / static_cast<std::size_t>(width)) + ") has colour index " +
+                   std::to_string(indices[i]) + ", more than 15";
         }
     }
     const int stored = stored_picture_height(width, height);
     if (stored == 0) {
         return "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                " needs blocks of more than " + std::to_string(max_image_block_length) + " bytes";
+               " needs blocks of more than " + std::to_string(max_image_block_length) + " bytes";
     }
 
     std::vector<std::uint8_t> out(picture_header_length, 0);

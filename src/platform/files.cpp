@@ -41,7 +41,7 @@ int open_regular_file(const char* path, long long& length, bool& not_regular) {
     not_regular = false;
     const int file = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0) return -1;
-    struct stat info{};
+    struct stat info {};
     if (fstat(file, &info) != 0) {
         const int error = errno;
         ::close(file);
@@ -66,7 +66,7 @@ int open_picture_file(const char* name, long long& length, std::string& why) {
         after_interruption();
     if (file >= 0) return file;
     const int error = errno;
-    struct stat info{};
+    struct stat info {};
     if (not_regular || (error != ENOENT && stat(name, &info) == 0 && !S_ISREG(info.st_mode))) {
         why = "is not a regular file";
     } else {

@@ -65,7 +65,7 @@ void wait_terminal_key() {
     sigemptyset(&held);
     for (int sig : caught_signals) sigaddset(&held, sig);
     sigprocmask(SIG_BLOCK, &held, &old_mask);
-    struct sigaction catcher{};
+    struct sigaction catcher {};
     catcher.sa_handler = note_signal;
     sigemptyset(&catcher.sa_mask);
     struct sigaction old_actions[std::size(caught_signals)];

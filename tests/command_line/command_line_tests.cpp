@@ -30,8 +30,10 @@ protected:
 };
 
 TEST_F(CommandLine, HelpGivesUsageKeysAndStatusesOnStandardOutput) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"--help", "--version"}, {"--version", "--help"}, {"--fullscreen", "--help"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"--help", "--version"},
+                                                 {"--version", "--help"},
+                                                 {"--fullscreen", "--help"}}) {
         const RunResult r = game(args);
         SCOPED_TRACE(args.front() + " " + args.back());
         EXPECT_EQ(r.status, 0) << r.err;
@@ -43,7 +45,8 @@ TEST_F(CommandLine, HelpGivesUsageKeysAndStatusesOnStandardOutput) {
 }
 
 TEST_F(CommandLine, VersionIsTheReleaseVersion) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"--fullscreen", "--version"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--fullscreen", "--version"}}) {
         const RunResult r = game(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, std::string("zelmor ") + ZELMOR_VERSION + "\n");
@@ -84,7 +87,9 @@ TEST_F(CommandLine, AnythingElseIsWrongUsageBeforeGraphicsStart) {
         // rule of every message: C0, DEL and C1 as \xNN, the backslash
         // doubled, other UTF-8 as it is.
         {{"\x1b[2J\x07\x7f"}, "\\x1B[2J\\x07\\x7F"},
-        {{"\xc2\x9b" "2J"}, "\\xC2\\x9B2J"},
+        {{"\xc2\x9b"
+          "2J"},
+         "\\xC2\\x9B2J"},
         {{"a\\b"}, "a\\\\b"},
         {{"zo\xc3\xab"}, "zo\xc3\xab"},
     };
@@ -132,9 +137,7 @@ TEST_F(CommandLine, ToolsAnswerHelpAndVersionAndKeepTheirUsageStatus) {
         EXPECT_EQ(r.out.rfind(c.out_start, 0), 0u) << r.out;
         if (c.status == 0) {
             EXPECT_EQ(r.err, "");
-            if (c.args.front() == "--version") {
-                EXPECT_EQ(r.out, c.out_start);
-            }
+            if (c.args.front() == "--version") { EXPECT_EQ(r.out, c.out_start); }
         } else {
             EXPECT_EQ(r.out, "");
             EXPECT_NE(r.err, "");

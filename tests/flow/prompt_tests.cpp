@@ -3,10 +3,10 @@
 
 #include "flow/prompt.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 #include "platform/graphics_mode.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/png/png_image.hpp"
-#include "platform/graphics/screen.hpp"
 #include "support/game_folder.hpp"
 #include "support/run.hpp"
 

@@ -75,9 +75,7 @@ TEST_F(WriteLine, FormatsItsArguments) {
 }
 
 TEST_F(WriteLine, LongLinesAreCutAt139Characters) {
-    const struct {
-        std::size_t length, drawn_length;
-    } cases[] = {{138, 138}, {139, 139}, {140, 139}, {500, 139}};
+    const struct { std::size_t length, drawn_length; } cases[] = {{138, 138}, {139, 139}, {140, 139}, {500, 139}};
     for (const auto& c : cases) {
         drawn.clear();
         const std::string text(c.length, 'W');

@@ -30,9 +30,7 @@ constexpr int stroked_sizes[] = {6, 7, 8};
 
 std::string glyph(int code) { return std::string(1, static_cast<char>(code)); }
 
-std::string name_of(int code) {
-    return "code " + std::to_string(code) + " '" + glyph(code) + "'";
-}
+std::string name_of(int code) { return "code " + std::to_string(code) + " '" + glyph(code) + "'"; }
 
 // A path as font 2's reader reads it: its segments, and -1 or the offset
 // where reading stopped.
@@ -74,9 +72,9 @@ TEST(StrokedFontData, TheReaderRefusesMalformedPaths) {
         const char* path;
         int stopped;  // where the reader gives up
     };
-    for (const Bad& bad : {Bad{"1,2 ", 4}, Bad{"1,2  3,4", 4}, Bad{"1,2;;3,4", 4}, Bad{"1 2", 1}, Bad{"1,", 2},
-                           Bad{",2", 0}, Bad{"1,2,3", 3}, Bad{"1,2 x", 4}, Bad{"-1,2", 0}, Bad{"0,0 128,0", 6},
-                           Bad{"0,0 99999999999,0", 6}})
+    for (const Bad& bad :
+         {Bad{"1,2 ", 4}, Bad{"1,2  3,4", 4}, Bad{"1,2;;3,4", 4}, Bad{"1 2", 1}, Bad{"1,", 2}, Bad{",2", 0},
+          Bad{"1,2,3", 3}, Bad{"1,2 x", 4}, Bad{"-1,2", 0}, Bad{"0,0 128,0", 6}, Bad{"0,0 99999999999,0", 6}})
         EXPECT_EQ(read_path(bad.path).stopped, bad.stopped) << bad.path;
 }
 

@@ -210,8 +210,8 @@ TEST(TextFit, AQuestionAndItsOptionLineNeverTouch) {
         const TracedText& option = run.texts[next];
         ASSERT_EQ(option.text, choices[q]) << "the option line right after its question";
         expect_apart(extent_of(question->pixels()), extent_of(option.pixels()), option.y - question->y);
-        places.insert({question->font, question->size, question->x, question->y, option.font, option.size, option.x,
-                       option.y});
+        places.insert(
+            {question->font, question->size, question->x, question->y, option.font, option.size, option.x, option.y});
         if (!longest || option.text.size() > longest->text.size()) longest = &option;
     }
     // The longest option line fits the screen's width.

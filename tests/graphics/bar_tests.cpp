@@ -65,10 +65,8 @@ struct FillCase {
 void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 
 const FillCase fill_cases[] = {
-    {"EmptyDrawsColour0", EMPTY_FILL, 5, 0},
-    {"EmptyWithColour0", EMPTY_FILL, 0, 0},
-    {"SolidDrawsTheFillColour", SOLID_FILL, 5, 5},
-    {"SolidColour0", SOLID_FILL, 0, 0},
+    {"EmptyDrawsColour0", EMPTY_FILL, 5, 0},       {"EmptyWithColour0", EMPTY_FILL, 0, 0},
+    {"SolidDrawsTheFillColour", SOLID_FILL, 5, 5}, {"SolidColour0", SOLID_FILL, 0, 0},
     {"SolidColour15", SOLID_FILL, 15, 15},
 };
 
@@ -80,9 +78,8 @@ TEST_P(BarFill, PatternDecidesTheColour) {
     EXPECT_EQ(graphresult(), grOk);
     fill_screen(sentinel);
     bar(100, 388, 539, 449);
-    EXPECT_TRUE(screen_follows([&](int x, int y) {
-        return x >= 100 && x <= 539 && y >= 388 && y <= 449 ? c.drawn : sentinel;
-    }));
+    EXPECT_TRUE(screen_follows(
+        [&](int x, int y) { return x >= 100 && x <= 539 && y >= 388 && y <= 449 ? c.drawn : sentinel; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, BarFill, ::testing::ValuesIn(fill_cases),
@@ -131,9 +128,8 @@ TEST_P(BadPattern, LeavesThePreviousFillInForce) {
         fill_screen(sentinel);
         bar(20, 30, 40, 50);
         const int drawn = previous == SOLID_FILL ? 6 : 0;
-        EXPECT_TRUE(screen_follows([&](int x, int y) {
-            return x >= 20 && x <= 40 && y >= 30 && y <= 50 ? drawn : sentinel;
-        }));
+        EXPECT_TRUE(
+            screen_follows([&](int x, int y) { return x >= 20 && x <= 40 && y >= 30 && y <= 50 ? drawn : sentinel; }));
     }
 }
 

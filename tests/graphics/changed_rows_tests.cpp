@@ -43,6 +43,7 @@ std::vector<std::uint8_t> small_block() {
     return block;
 }
 
+// clang-format off
 const DrawCase draw_cases[] = {
     {"bar", [] { setfillstyle(SOLID_FILL, 14); bar(10, 100, 200, 140); }},
     {"bar_given_bottom_first", [] { setfillstyle(SOLID_FILL, 14); bar(10, 300, 200, 250); }},
@@ -60,6 +61,7 @@ const DrawCase draw_cases[] = {
     {"putpixel", [] { putpixel(639, 479, 9); }},
     {"clearviewport", [] { clearviewport(); }},
 };
+// clang-format on
 
 class ChangedRows : public Graphics, public ::testing::WithParamInterface<DrawCase> {};
 

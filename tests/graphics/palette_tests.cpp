@@ -22,9 +22,8 @@ TEST_F(Graphics, ResetGivesABlankScreenAndTheDefaultPalette) {
 // magenta, brown, light grey, dark grey, light blue, light green, light
 // cyan, light red, light magenta, yellow, white.
 TEST_F(Graphics, DefaultRegistersShowTheSixteenStandardColours) {
-    const std::uint32_t standard[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    const std::uint32_t standard[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
     ASSERT_EQ(registers(), start_registers);
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE("colour " + std::to_string(i));
@@ -41,9 +40,7 @@ void PrintTo(const RgbCase& c, std::ostream* os) { *os << c.value; }
 
 class EgaRgb : public ::testing::TestWithParam<RgbCase> {};
 
-TEST_P(EgaRgb, LowSixBitsNameTheColour) {
-    EXPECT_EQ(ega_rgb(GetParam().value), GetParam().rgb);
-}
+TEST_P(EgaRgb, LowSixBitsNameTheColour) { EXPECT_EQ(ega_rgb(GetParam().value), GetParam().rgb); }
 
 INSTANTIATE_TEST_SUITE_P(Values, EgaRgb,
                          ::testing::Values(RgbCase{0, 0x000000}, RgbCase{20, 0xAA5500}, RgbCase{63, 0xFFFFFF},
@@ -63,9 +60,7 @@ struct PaletteCase {
 void PrintTo(const PaletteCase& c, std::ostream* os) { *os << c.name; }
 
 const PaletteCase palette_cases[] = {
-    {"SizeZeroChangesNothing",
-     {0, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55}},
-     start_registers},
+    {"SizeZeroChangesNothing", {0, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55}}, start_registers},
     {"SizeSixteenSetsAll",
      {16, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55}},
      {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55}},

@@ -20,10 +20,9 @@ std::vector<std::uint8_t> make_block(const std::vector<std::string>& rows) {
     const int width = static_cast<int>(rows.at(0).size());
     const int height = static_cast<int>(rows.size());
     const int stride = (width + 7) / 8;
-    std::vector<std::uint8_t> block{static_cast<std::uint8_t>((width - 1) & 0xFF),
-                                    static_cast<std::uint8_t>((width - 1) >> 8),
-                                    static_cast<std::uint8_t>((height - 1) & 0xFF),
-                                    static_cast<std::uint8_t>((height - 1) >> 8)};
+    std::vector<std::uint8_t> block{
+        static_cast<std::uint8_t>((width - 1) & 0xFF), static_cast<std::uint8_t>((width - 1) >> 8),
+        static_cast<std::uint8_t>((height - 1) & 0xFF), static_cast<std::uint8_t>((height - 1) >> 8)};
     for (const std::string& row : rows)
         for (int plane = 0; plane < 4; ++plane)
             for (int byte = 0; byte < stride; ++byte) {

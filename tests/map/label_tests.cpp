@@ -31,7 +31,8 @@ struct Drawn {
 const Drawn& drawn() {
     static const Drawn d = [] {
         Drawn out;
-        if (const std::string error = read_map_file(std::string(ZELMOR_SOURCE_DIR) + "/assets/zelmor_land.map", out.map);
+        if (const std::string error =
+                read_map_file(std::string(ZELMOR_SOURCE_DIR) + "/assets/zelmor_land.map", out.map);
             !error.empty()) {
             ADD_FAILURE() << error;
             return out;
@@ -129,8 +130,10 @@ TEST(MapLabels, EveryTextShowsWholeInsideItsBoxAndThePicture) {
         EXPECT_FALSE(letters.empty()) << where(t) << " draws nothing";
         int outside = 0, hidden = 0;
         for (const auto& [x, y] : letters) {
-            if (!t.letters.contains({double(x), double(y)})) ++outside;
-            else if (y < d.map.height && pixel(d.whole, x, y) != t.colour) ++hidden;
+            if (!t.letters.contains({double(x), double(y)}))
+                ++outside;
+            else if (y < d.map.height && pixel(d.whole, x, y) != t.colour)
+                ++hidden;
         }
         EXPECT_EQ(outside, 0) << where(t) << ": letters drawn outside its box";
         EXPECT_EQ(hidden, 0) << where(t) << ": letters covered or not in its colour on the map";
@@ -144,7 +147,8 @@ TEST(MapLabels, NoTextOverlapsAnotherOrTheFurniture) {
         for (std::size_t j = i + 1; j < texts.size(); ++j)
             EXPECT_FALSE(overlap(texts[i]->box, texts[j]->box)) << where(*texts[i]) << " overlaps " << where(*texts[j]);
         for (const Box& furniture : {d.layout.legend, d.layout.scale, d.layout.north})
-            EXPECT_FALSE(overlap(texts[i]->box, furniture)) << where(*texts[i]) << " overlaps the legend, scale or north arrow";
+            EXPECT_FALSE(overlap(texts[i]->box, furniture))
+                << where(*texts[i]) << " overlaps the legend, scale or north arrow";
     }
     for (const PlacedText& t : d.layout.texts) {
         if (t.role == TextRole::legend) {
@@ -204,9 +208,7 @@ TEST(MapLabels, EveryLabelNamesItsFeatureAndStandsBesideIt) {
         EXPECT_EQ(spelled_out(t->text), spelled_out(f.name)) << where(*t) << " does not spell the name " << f.name;
         const Box& b = t->box;
         switch (f.kind) {
-            case Kind::city:
-                EXPECT_LE(gap(b, marker_box(f)), 6) << where(*t) << " stands away from " << f.name;
-                break;
+            case Kind::city: EXPECT_LE(gap(b, marker_box(f)), 6) << where(*t) << " stands away from " << f.name; break;
             case Kind::highway:
                 EXPECT_EQ(box_line_distance(b, f.points), 0) << where(*t) << " is not on highway " << f.name;
                 break;
@@ -215,14 +217,15 @@ TEST(MapLabels, EveryLabelNamesItsFeatureAndStandsBesideIt) {
                 EXPECT_LE(box_line_distance(b, f.points), 8) << where(*t) << " stands away from " << f.name;
                 break;
             case Kind::ocean: {
-                const Point corners[] = {{double(b.left), double(b.top)}, {double(b.right), double(b.top)},
-                                         {double(b.left), double(b.bottom)}, {double(b.right), double(b.bottom)}};
-                for (const Point& p : corners) EXPECT_TRUE(inside_outline(p, f.points)) << where(*t) << " leaves " << f.name;
+                const Point corners[] = {{double(b.left), double(b.top)},
+                                         {double(b.right), double(b.top)},
+                                         {double(b.left), double(b.bottom)},
+                                         {double(b.right), double(b.bottom)}};
+                for (const Point& p : corners)
+                    EXPECT_TRUE(inside_outline(p, f.points)) << where(*t) << " leaves " << f.name;
                 break;
             }
-            default:
-                EXPECT_LE(box_area_distance(b, f.points), 8) << where(*t) << " stands away from " << f.name;
-                break;
+            default: EXPECT_LE(box_area_distance(b, f.points), 8) << where(*t) << " stands away from " << f.name; break;
         }
     }
 }

@@ -15,17 +15,17 @@
 using namespace zelmap;
 
 const std::vector<AskedFeature> asked_features = {
-    {Kind::city, "Oxville"},       {Kind::city, "Dogville"},       {Kind::city, "Mule"},
-    {Kind::city, "Lionville"},     {Kind::city, "Rattown"},        {Kind::city, "Apetown"},
-    {Kind::city, "Colt City"},     {Kind::city, "Birdland"},       {Kind::city, "Rat"},
-    {Kind::river, "Crow River"},   {Kind::river, "Owl River"},     {Kind::river, "Teal River"},
-    {Kind::river, "Cat River"},    {Kind::railroad, "Railroad"},   {Kind::marsh, "Marsh"},
-    {Kind::bay, "Fish Bay"},       {Kind::bay, "Dog Bay"},         {Kind::island, "Ox Island"},
-    {Kind::island, "Ape Island"},  {Kind::island, "Bird Island"},  {Kind::ocean, "Ox Ocean"},
-    {Kind::ocean, "Horse Ocean"},  {Kind::lake, "Bear Lake"},      {Kind::lake, "Cow Lake"},
-    {Kind::lake, "Oxbow Lake"},    {Kind::highway, "2"},           {Kind::highway, "3"},
-    {Kind::highway, "4"},          {Kind::highway, "5"},           {Kind::highway, "6"},
-    {Kind::highway, "7"},          {Kind::highway, "30"},
+    {Kind::city, "Oxville"},      {Kind::city, "Dogville"},      {Kind::city, "Mule"},
+    {Kind::city, "Lionville"},    {Kind::city, "Rattown"},       {Kind::city, "Apetown"},
+    {Kind::city, "Colt City"},    {Kind::city, "Birdland"},      {Kind::city, "Rat"},
+    {Kind::river, "Crow River"},  {Kind::river, "Owl River"},    {Kind::river, "Teal River"},
+    {Kind::river, "Cat River"},   {Kind::railroad, "Railroad"},  {Kind::marsh, "Marsh"},
+    {Kind::bay, "Fish Bay"},      {Kind::bay, "Dog Bay"},        {Kind::island, "Ox Island"},
+    {Kind::island, "Ape Island"}, {Kind::island, "Bird Island"}, {Kind::ocean, "Ox Ocean"},
+    {Kind::ocean, "Horse Ocean"}, {Kind::lake, "Bear Lake"},     {Kind::lake, "Cow Lake"},
+    {Kind::lake, "Oxbow Lake"},   {Kind::highway, "2"},          {Kind::highway, "3"},
+    {Kind::highway, "4"},         {Kind::highway, "5"},          {Kind::highway, "6"},
+    {Kind::highway, "7"},         {Kind::highway, "30"},
 };
 
 namespace {
@@ -46,8 +46,9 @@ double along_line(Point p, const std::vector<Point>& line) {
         const Point a = line[i - 1], b = line[i];
         const double length = distance(a, b);
         const double t =
-            length > 0 ? std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (length * length), 0.0, 1.0)
-                       : 0.0;
+            length > 0
+                ? std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (length * length), 0.0, 1.0)
+                : 0.0;
         const double d = distance(p, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
         if (d < best) {
             best = d;
@@ -148,7 +149,8 @@ public:
         }
         if (!on_line(from, *roads.front())) return from.name + " is not on highway " + numbers.front();
         for (std::size_t i = 1; i < roads.size(); ++i)
-            if (!roads_meet(*roads[i - 1], *roads[i])) return "highways " + numbers[i - 1] + " and " + numbers[i] + " do not meet";
+            if (!roads_meet(*roads[i - 1], *roads[i]))
+                return "highways " + numbers[i - 1] + " and " + numbers[i] + " do not meet";
         if (!on_line(to, *roads.back())) return to.name + " is not on highway " + numbers.back();
         return "";
     }
@@ -196,8 +198,8 @@ void longest_river(Checker& c) {
         if (!r) continue;
         const double length = line_length(r->points);
         if (cat_length < 1.3 * length)
-            c.fail(std::string("the Cat River (") + text_of(cat_length) + " px) is not clearly longer than the " + other +
-                   " (" + text_of(length) + " px)");
+            c.fail(std::string("the Cat River (") + text_of(cat_length) + " px) is not clearly longer than the " +
+                   other + " (" + text_of(length) + " px)");
     }
 }
 
@@ -207,7 +209,8 @@ void railroad_town(Checker& c) {
     const auto rails = c.map().all(Kind::railroad);
     if (rails.empty()) return c.fail("the map has no railroad");
     if (const Feature* ape = c.city("Apetown")) {
-        const auto through = std::find_if(rails.begin(), rails.end(), [&](const Feature* r) { return c.on_line(*ape, *r); });
+        const auto through =
+            std::find_if(rails.begin(), rails.end(), [&](const Feature* r) { return c.on_line(*ape, *r); });
         if (through == rails.end()) {
             c.fail("the railroad does not pass through Apetown");
         } else {
@@ -270,7 +273,8 @@ void birdland_to_rat(Checker& c) {
     if (!from || !to) return;
     const std::string right = c.route_fault(*from, *to, {"30", "4", "6", "5"});
     if (!right.empty()) c.fail("30 4 6 5 does not lead from Birdland to Rat: " + right);
-    const std::vector<std::vector<std::string>> wrong = {{"3", "30", "2"}, {"30", "4", "7", "6"}, {"5", "6", "4", "30"}};
+    const std::vector<std::vector<std::string>> wrong = {
+        {"3", "30", "2"}, {"30", "4", "7", "6"}, {"5", "6", "4", "30"}};
     for (const auto& route : wrong)
         if (c.route_fault(*from, *to, route).empty()) {
             std::string text;
@@ -329,7 +333,8 @@ void owl_teal_sources(Checker& c) {
         if (!r) continue;
         const Point source = r->points.front();
         const auto ranges = c.map().all(Kind::mountains);
-        if (std::none_of(ranges.begin(), ranges.end(), [&](const Feature* m) { return inside_outline(source, m->points); }))
+        if (std::none_of(ranges.begin(), ranges.end(),
+                         [&](const Feature* m) { return inside_outline(source, m->points); }))
             c.fail(std::string("the ") + name + " does not rise in the mountains");
         for (const Feature* m : c.map().all(Kind::marsh))
             if (inside_outline(source, m->points)) c.fail(std::string("the ") + name + " rises in a marsh");
@@ -351,7 +356,8 @@ void mouth_in(Checker& c, const char* river, const char* bay) {
     c.get(Kind::bay, bay);
     const std::string water = water_at(c, r->points.back());
     if (water != bay)
-        c.fail(std::string("the ") + river + " ends " + (water.empty() ? "on land" : "in " + water) + ", not in " + bay);
+        c.fail(std::string("the ") + river + " ends " + (water.empty() ? "on land" : "in " + water) + ", not in " +
+               bay);
     if (!water_at(c, r->points[r->points.size() - 2]).empty())
         c.fail(std::string("the ") + river + " reaches the water before its mouth");
 }
@@ -410,7 +416,8 @@ void cow_lake_direction(Checker& c) {
     const Feature* lake = c.get(Kind::lake, "Cow Lake");
     if (!bird || !lake) return;
     const double b = Checker::bearing(bird->points[0], centre(lake->points));
-    if (Checker::bearing_gap(b, 135) > 22.5) c.fail("Cow Lake does not lie south-east of Birdland (bearing " + text_of(b) + ")");
+    if (Checker::bearing_gap(b, 135) > 22.5)
+        c.fail("Cow Lake does not lie south-east of Birdland (bearing " + text_of(b) + ")");
 }
 
 // 16. Apetown lies directly north of Rat, and no other option near that line.
@@ -468,7 +475,8 @@ void peninsula(Checker& c) {
     for (const Feature* p : all) {
         std::vector<Point> base;
         for (const Point& q : p->points)
-            if (inside_outline(q, mainland->points) || distance_to_line(q, mainland->points, true) < 1) base.push_back(q);
+            if (inside_outline(q, mainland->points) || distance_to_line(q, mainland->points, true) < 1)
+                base.push_back(q);
         if (base.empty()) {
             c.fail(p->name + " is not joined to the mainland");
             continue;
@@ -496,7 +504,8 @@ void peninsula(Checker& c) {
                                 {half.x - uy * (right + 4), half.y + ux * (right + 4)},
                                 {half.x - uy * (left - 4), half.y + ux * (left - 4)}};
         for (const Point& probe : probes)
-            if (c.on_land(probe)) c.fail(p->name + " has land beside it at " + text_of(probe.x) + "," + text_of(probe.y));
+            if (c.on_land(probe))
+                c.fail(p->name + " has land beside it at " + text_of(probe.x) + "," + text_of(probe.y));
         const Point behind{root.x - uy * mid - ux * 6, root.y + ux * mid - uy * 6};
         if (!c.on_land(behind)) c.fail(p->name + " has no land behind its root");
     }
@@ -520,12 +529,14 @@ void crow_source(Checker& c) {
 // 21. The Owl River empties into Dog Bay.
 void owl_mouth(Checker& c) { mouth_in(c, "Owl River", "Dog Bay"); }
 
+// clang-format off
 const Check checks[question_total] = {
     capital,          longest_river,   railroad_town,   marsh_river,        fish_bay_city, oxville_rattown,
     birdland_to_rat,  north_to_south,  colt_city_island, owl_teal_sources,  cat_mouth,     oxville_to_rattown,
     dogville_highway, east_ocean,      cow_lake_direction, north_of_rat,    between_dogville_rattown,
     rat_apetown,      peninsula,       crow_source,     owl_mouth,
 };
+// clang-format on
 
 }  // namespace
 

@@ -16,36 +16,36 @@ namespace {
 
 // A small map that reads well; the cases below break one line of it.
 const std::string small_map =
-    "# a small map\n"                                              // 1
-    "size 80 64\n"                                                 // 2
-    "scale 2.5\n"                                                  // 3
-    "colour 0 0 ink city railroad\n"                               // 4
-    "colour 1 43 sea\n"                                            // 5
-    "colour 2 42 land\n"                                           // 6
-    "colour 3 1 river\n"                                           // 7
-    "colour 4 4 highway\n"                                         // 8
-    "colour 5 35 marsh\n"                                          // 9
-    "colour 6 20 peak\n"                                           // 10
-    "colour 7 7\tgrey\n"                                           // 11
-    "colour 8 56 dark\n"                                           // 12
-    "colour 9 14 mountain\n"                                       // 13
-    "colour 10 16 coast reed\n"                                    // 14
-    "colour 11 59 cyan\n"                                          // 15
-    "colour 12 60 red\n"                                           // 16
-    "colour 13 61 magenta\n"                                       // 17
-    "colour 14 62 capital\n"                                       // 18
-    "colour 15 63 paper\n"                                         // 19
-    "mainland home \"Home Land\": 5,5 50,5 50,40 5,40\n"           // 20
-    "city big \"Big Town\" capital: 10,10\n"                       // 21
-    "city small \"Small\": 40,30   # a comment\n"                  // 22
-    "highway h1 \"1\": big 25,20 small\n"                          // 23
-    "river r \"Long River\": 30,8 30,20 55,20\n"                   // 24
-    "label big \"Big Town\" 2 4 ink w halo 15: 14,10\n"            // 25
-    "title \"HOME\" 0 1 capital n: 32,0\n"                         // 26
-    "legend 2 4: 2,30\n"                                           // 27
-    "key capital \"Capital\"\n"                                    // 28
-    "scalebar 50 10 25 2 4: 30,44\n"                               // 29
-    "north 2 6: 58,2\n";                                           // 30
+    "# a small map\n"                                     // 1
+    "size 80 64\n"                                        // 2
+    "scale 2.5\n"                                         // 3
+    "colour 0 0 ink city railroad\n"                      // 4
+    "colour 1 43 sea\n"                                   // 5
+    "colour 2 42 land\n"                                  // 6
+    "colour 3 1 river\n"                                  // 7
+    "colour 4 4 highway\n"                                // 8
+    "colour 5 35 marsh\n"                                 // 9
+    "colour 6 20 peak\n"                                  // 10
+    "colour 7 7\tgrey\n"                                  // 11
+    "colour 8 56 dark\n"                                  // 12
+    "colour 9 14 mountain\n"                              // 13
+    "colour 10 16 coast reed\n"                           // 14
+    "colour 11 59 cyan\n"                                 // 15
+    "colour 12 60 red\n"                                  // 16
+    "colour 13 61 magenta\n"                              // 17
+    "colour 14 62 capital\n"                              // 18
+    "colour 15 63 paper\n"                                // 19
+    "mainland home \"Home Land\": 5,5 50,5 50,40 5,40\n"  // 20
+    "city big \"Big Town\" capital: 10,10\n"              // 21
+    "city small \"Small\": 40,30   # a comment\n"         // 22
+    "highway h1 \"1\": big 25,20 small\n"                 // 23
+    "river r \"Long River\": 30,8 30,20 55,20\n"          // 24
+    "label big \"Big Town\" 2 4 ink w halo 15: 14,10\n"   // 25
+    "title \"HOME\" 0 1 capital n: 32,0\n"                // 26
+    "legend 2 4: 2,30\n"                                  // 27
+    "key capital \"Capital\"\n"                           // 28
+    "scalebar 50 10 25 2 4: 30,44\n"                      // 29
+    "north 2 6: 58,2\n";                                  // 30
 
 // small_map with line number (1-based) replaced.
 std::string with_line(int number, const std::string& replacement) {
@@ -163,9 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"size too big", 2, "size 641 48", 2, "between 1 and 640"},
         BadSource{"scale zero", 3, "scale 0", 3, "more than 0"},
         BadSource{"scale not a number", 3, "scale two", 3, "must be a number"},
-        BadSource{"unknown label colour", 25, "label big \"Big Town\" 2 4 purple w: 14,10", 25, "no colour has the role 'purple'"},
+        BadSource{"unknown label colour", 25, "label big \"Big Town\" 2 4 purple w: 14,10", 25,
+                  "no colour has the role 'purple'"},
         BadSource{"label colour out of range", 25, "label big \"Big Town\" 2 4 16 w: 14,10", 25, "between 0 and 15"},
-        BadSource{"label of nothing", 25, "label nothing \"Big Town\" 2 4 ink w: 14,10", 25, "'nothing', which is no feature"},
+        BadSource{"label of nothing", 25, "label nothing \"Big Town\" 2 4 ink w: 14,10", 25,
+                  "'nothing', which is no feature"},
         BadSource{"font 1", 25, "label big \"Big Town\" 1 4 ink w: 14,10", 25, "font must be 0"},
         BadSource{"size 11", 25, "label big \"Big Town\" 2 11 ink w: 14,10", 25, "between 1 and 10"},
         BadSource{"no anchor", 25, "label big \"Big Town\" 2 4 ink up: 14,10", 25, "no anchor"},
@@ -175,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"a second title", 0, "title \"AGAIN\" 0 1 ink n: 32,0", 31, "a second 'title'"},
         BadSource{"unknown legend symbol", 28, "key forest \"Forest\"", 28, "no legend symbol"},
         BadSource{"keys without a legend", 27, "", 28, "need a 'legend' statement"},
-        BadSource{"scale bar off the edge", 29, "scalebar 200 10 50 2 4: 2,44", 29, "runs off the picture's right edge"},
+        BadSource{"scale bar off the edge", 29, "scalebar 200 10 50 2 4: 2,44", 29,
+                  "runs off the picture's right edge"},
         BadSource{"scale bar of broken steps", 29, "scalebar 50 15 25 2 4: 2,44", 29, "whole number of segments"},
         BadSource{"no mainland", 20, "island home \"Home Land\": 5,5 50,5 50,40 5,40", 30, "exactly one 'mainland'"}),
     [](const ::testing::TestParamInfo<BadSource>& info) {
@@ -204,7 +207,8 @@ TEST(MapSource, AStatementContinuesOnIndentedLines) {
 
 TEST(MapSource, AnEmptySourceNamesWhatIsMissing) {
     MapSource map;
-    EXPECT_EQ(parse_map("", "empty.map", map), "empty.map:1: no 'size' statement: the picture's width and height are missing");
+    EXPECT_EQ(parse_map("", "empty.map", map),
+              "empty.map:1: no 'size' statement: the picture's width and height are missing");
 }
 
 TEST(MapSource, AnUnreadableFileIsNamed) {
@@ -259,7 +263,8 @@ TEST_F(Zelmap, ABadSourceGivesItsLineAndStatus1AndWritesNothing) {
 
 TEST_F(Zelmap, ATextOrFurnitureOffThePictureIsABadSource) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {with_line(25, "label big \"Big Town\" 2 4 ink w halo 15: 60,10"), ":25: the label \"Big Town\" runs off the picture"},
+        {with_line(25, "label big \"Big Town\" 2 4 ink w halo 15: 60,10"),
+         ":25: the label \"Big Town\" runs off the picture"},
         {with_line(26, "title \"HOME\" 0 1 capital s: 32,3"), ":26: the title \"HOME\" runs off the picture"},
         {with_line(27, "legend 2 4: 50,50"), ":27: the legend runs off the picture"},
         {with_line(29, "scalebar 50 10 25 2 4: 2,52"), ":29: the scale bar runs off the picture"},

@@ -56,7 +56,7 @@ const Backend asking_backend{.start_graphics = open_ok,
 // Handlers as the window's backend has them: SIGINT and SIGTERM ask to
 // quit, SIGUSR1 asks nothing; none restarts the call it interrupts.
 void catch_signals() {
-    struct sigaction action{};
+    struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = note_quit;
     sigaction(SIGINT, &action, nullptr);

@@ -16,9 +16,9 @@
 #include "picture_bytes.hpp"
 #include "platform/backend.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/png/png_image.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/platform.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
 namespace {
@@ -30,7 +30,7 @@ constexpr std::uint8_t untouched = 0xFF;
 struct MemoryLog {
     std::vector<std::size_t> sizes;  // every piece asked for, in order
     int most_held = 0;
-    int fail_at = 0;                 // this take (1-based) gets none; 0: never
+    int fail_at = 0;  // this take (1-based) gets none; 0: never
 } memory_log;
 
 bool open_ok(std::string&) { return true; }
@@ -79,9 +79,9 @@ struct LoadCase {
     const char* name;
     int right;
     int bottom;
-    int last_shown;                 // last screen row drawn; -1: nothing
+    int last_shown;  // last screen row drawn; -1: nothing
     std::int16_t pic_y_after;
-    std::vector<std::size_t> takes; // block memory asked for, in order
+    std::vector<std::size_t> takes;  // block memory asked for, in order
 };
 void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 
@@ -99,15 +99,14 @@ TEST_P(LoaderDraws, ThePictureOneBlockAtATime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, LoaderDraws,
-    testing::Values(
-        LoadCase{"Bottom280", 199, 280, 280, 0, {28106}},
-        LoadCase{"Bottom281", 639, 281, 284, 285, std::vector<std::size_t>(5, 6 + 320 * 57)},
-        LoadCase{"Bottom379", 639, 379, 384, 385, std::vector<std::size_t>(5, 6 + 320 * 77)},
-        LoadCase{"Bottom479", 639, 479, 479, 485, std::vector<std::size_t>(5, 6 + 320 * 97)},
-        // Wider than the screen: read, but nothing of it drawn.
-        LoadCase{"WiderThanTheScreen", 640, 300, -1, 305, std::vector<std::size_t>(5, 6 + 4 * 81 * 61)},
-        // s = 6553: the rows below the fifth strip pass 32767 and are held there.
-        LoadCase{"LargestBottom", 0, 32767, 479, 32767, std::vector<std::size_t>(5, 6 + 4 * 6554)}),
+    testing::Values(LoadCase{"Bottom280", 199, 280, 280, 0, {28106}},
+                    LoadCase{"Bottom281", 639, 281, 284, 285, std::vector<std::size_t>(5, 6 + 320 * 57)},
+                    LoadCase{"Bottom379", 639, 379, 384, 385, std::vector<std::size_t>(5, 6 + 320 * 77)},
+                    LoadCase{"Bottom479", 639, 479, 479, 485, std::vector<std::size_t>(5, 6 + 320 * 97)},
+                    // Wider than the screen: read, but nothing of it drawn.
+                    LoadCase{"WiderThanTheScreen", 640, 300, -1, 305, std::vector<std::size_t>(5, 6 + 4 * 81 * 61)},
+                    // s = 6553: the rows below the fifth strip pass 32767 and are held there.
+                    LoadCase{"LargestBottom", 0, 32767, 479, 32767, std::vector<std::size_t>(5, 6 + 4 * 6554)}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST(Loader, InstallsThePaletteAndDrawsTheSameTheSecondTime) {
@@ -289,15 +288,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoaderInTheGame, AMissingFileNamesItsFolderWithControlCharactersEscaped) {
     const std::string top = make_temp_dir("odd-folder");
-    const std::string folder = top + "/a\tb\x1b[31m\\c\x7f\xc2\x9b" "d\xc3\xa9";
+    const std::string folder = top +
+                               "/a\tb\x1b[31m\\c\x7f\xc2\x9b"
+                               "d\xc3\xa9";
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     const RunResult result = run_replay({"xx"}, folder);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(lines_with(result.err, "zelmor", false),
-              std::vector<std::string>{"zelmor: zelpic.bgi: cannot be opened in " +
-                                       std::filesystem::canonical(top).string() +
-                                       "/a\\x09b\\x1B[31m\\\\c\\x7F\\xC2\\x9Bd\xc3\xa9: No such file or directory "
-                                       "(start zelmor-replay in the picture's folder)"});
+    EXPECT_EQ(
+        lines_with(result.err, "zelmor", false),
+        std::vector<std::string>{"zelmor: zelpic.bgi: cannot be opened in " + std::filesystem::canonical(top).string() +
+                                 "/a\\x09b\\x1B[31m\\\\c\\x7F\\xC2\\x9Bd\xc3\xa9: No such file or directory "
+                                 "(start zelmor-replay in the picture's folder)"});
     std::filesystem::remove_all(top);
 }
 

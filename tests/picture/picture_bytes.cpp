@@ -5,7 +5,9 @@
 
 int pattern_pixel(int x, int y) { return (x / 8 + 3 * y + y / 7) % 16; }
 
-int layout_rows(const TestPicture& layout) { return layout.bottom <= 280 ? layout.bottom + 1 : (layout.bottom + 1) / 5 + 1; }
+int layout_rows(const TestPicture& layout) {
+    return layout.bottom <= 280 ? layout.bottom + 1 : (layout.bottom + 1) / 5 + 1;
+}
 
 int layout_blocks(const TestPicture& layout) { return layout.bottom <= 280 ? 1 : 5; }
 

@@ -74,9 +74,9 @@ struct FormCase {
     int right;
     int bottom;
     int count;
-    int rows;                // in each block
-    std::vector<int> at;     // screen row of each block
-    int last_shown;          // last screen row drawn
+    int rows;             // in each block
+    std::vector<int> at;  // screen row of each block
+    int last_shown;       // last screen row drawn
 };
 void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
 
@@ -103,18 +103,16 @@ TEST_P(PictureForms, BlocksGoWhereTheFormSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, PictureForms,
-    testing::Values(
-        FormCase{"OneRow", 0, 0, 1, 1, {0}, 0},
-        FormCase{"WidthNotAMultipleOf8", 12, 3, 1, 4, {0}, 3},
-        // 281 rows: the last one-block height; 200 columns keep it under 65535 bytes.
-        FormCase{"Bottom280", 199, 280, 1, 281, {0}, 280},
-        // s = 56: three rows below the picture are drawn.
-        FormCase{"Bottom281", 639, 281, 5, 57, {0, 57, 114, 171, 228}, 284},
-        FormCase{"Bottom379", 639, 379, 5, 77, {0, 77, 154, 231, 308}, 384},
-        // The fifth strip at 388 shows only rows 388..479.
-        FormCase{"Bottom479", 639, 479, 5, 97, {0, 97, 194, 291, 388}, 479},
-        // Taller than the screen: the fourth strip is cut at 479, the fifth not drawn.
-        FormCase{"TallerThanTheScreen", 15, 600, 5, 121, {0, 121, 242, 363, 484}, 479}),
+    testing::Values(FormCase{"OneRow", 0, 0, 1, 1, {0}, 0}, FormCase{"WidthNotAMultipleOf8", 12, 3, 1, 4, {0}, 3},
+                    // 281 rows: the last one-block height; 200 columns keep it under 65535 bytes.
+                    FormCase{"Bottom280", 199, 280, 1, 281, {0}, 280},
+                    // s = 56: three rows below the picture are drawn.
+                    FormCase{"Bottom281", 639, 281, 5, 57, {0, 57, 114, 171, 228}, 284},
+                    FormCase{"Bottom379", 639, 379, 5, 77, {0, 77, 154, 231, 308}, 384},
+                    // The fifth strip at 388 shows only rows 388..479.
+                    FormCase{"Bottom479", 639, 479, 5, 97, {0, 97, 194, 291, 388}, 479},
+                    // Taller than the screen: the fourth strip is cut at 479, the fifth not drawn.
+                    FormCase{"TallerThanTheScreen", 15, 600, 5, 121, {0, 121, 242, 363, 484}, 479}),
     [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 TEST(PictureReader, WiderThanTheScreenReadsButDrawsNothing) {

@@ -130,7 +130,9 @@ public:
         return state() == wanted;
     }
 
-    void type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void type(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
     void signal(int sig) const { kill(game_, sig); }
 
     // The terminal's line discipline as the game left it: echo and lines.

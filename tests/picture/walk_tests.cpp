@@ -93,6 +93,7 @@ std::vector<WalkCase> walk_cases() {
     // Up to the read of strip 2.
     const std::string to_strip_2 =
         "header; plan; blocks; memory 0 row 0; read 27 3178; block 0 good; memory 1 row 61; read 3205 3178";
+    // clang-format off
     return {
         {"HeaderCutShort", header_cut, AtBlockFault::go_on, {}, WalkStep::header,
          "too short for its header: 26 of 27 bytes", ""},
@@ -124,6 +125,7 @@ std::vector<WalkCase> walk_cases() {
         {"ReadFailsAfterAFaultGoneOnPast", two_bad_strips(), AtBlockFault::go_on, {3, -1}, WalkStep::read,
          read_error, to_strip_2 + "; block 1 bad; memory 2 row 122; read 6383 3178"},
     };
+    // clang-format on
 }
 
 class PictureWalk : public testing::TestWithParam<WalkCase> {};

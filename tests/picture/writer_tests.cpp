@@ -47,8 +47,8 @@ struct FormCase {
     const char* name;
     int width;
     int height;
-    int count;           // blocks
-    int stored_height;   // bottom + 1 in the file
+    int count;          // blocks
+    int stored_height;  // bottom + 1 in the file
 };
 void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
 
@@ -82,20 +82,19 @@ TEST_P(WriterForms, PicksTheFormAndKeepsEveryPixel) {
     EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, WriterForms,
-    testing::Values(FormCase{"OnePixel", 1, 1, 1, 1},
-                    // 6 + 4 * 58 * 281 = 65198 bytes: the widest single block of 281 rows.
-                    FormCase{"WidestSingleBlockOf281Rows", 464, 281, 1, 281},
-                    // One more column is too much for one block: grows to 282 rows, five strips.
-                    FormCase{"TooWideForOneBlock", 465, 281, 5, 282},
-                    FormCase{"FullWidthShortPicture", 640, 250, 5, 282},
-                    FormCase{"FullWidth205Rows", 640, 205, 5, 282},
-                    FormCase{"FullWidth204RowsIsOneBlock", 640, 204, 1, 204},
-                    FormCase{"FirstStripHeight", 640, 282, 5, 282},
-                    FormCase{"TheMapsSize", 640, 388, 5, 388},
-                    FormCase{"WholeScreen", 640, 480, 5, 480}),
-    [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, WriterForms,
+                         testing::Values(FormCase{"OnePixel", 1, 1, 1, 1},
+                                         // 6 + 4 * 58 * 281 = 65198 bytes: the widest single block of 281 rows.
+                                         FormCase{"WidestSingleBlockOf281Rows", 464, 281, 1, 281},
+                                         // One more column is too much for one block: grows to 282 rows, five strips.
+                                         FormCase{"TooWideForOneBlock", 465, 281, 5, 282},
+                                         FormCase{"FullWidthShortPicture", 640, 250, 5, 282},
+                                         FormCase{"FullWidth205Rows", 640, 205, 5, 282},
+                                         FormCase{"FullWidth204RowsIsOneBlock", 640, 204, 1, 204},
+                                         FormCase{"FirstStripHeight", 640, 282, 5, 282},
+                                         FormCase{"TheMapsSize", 640, 388, 5, 388},
+                                         FormCase{"WholeScreen", 640, 480, 5, 480}),
+                         [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -111,9 +110,8 @@ class WriterRefuses : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(WriterRefuses, WithAReason) {
     const RefusalCase& c = GetParam();
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(std::max(c.width, 1)) *
-                                         static_cast<std::size_t>(std::max(c.height, 1)),
-                                     3);
+    std::vector<std::uint8_t> pixels(
+        static_cast<std::size_t>(std::max(c.width, 1)) * static_cast<std::size_t>(std::max(c.height, 1)), 3);
     if (c.bad_index >= 0) pixels.back() = static_cast<std::uint8_t>(c.bad_index);
     std::uint8_t registers[16];
     std::memcpy(registers, test_registers, 16);

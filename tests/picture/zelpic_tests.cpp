@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "picture_bytes.hpp"
-#include "platform/png/png_image.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
 namespace {
@@ -36,9 +36,7 @@ IndexedImage image_of(int width, int height, const std::vector<std::uint32_t>& p
     return image;
 }
 
-void write_png(const std::string& path, const IndexedImage& image) {
-    ASSERT_EQ(write_indexed_png(path, image), "");
-}
+void write_png(const std::string& path, const IndexedImage& image) { ASSERT_EQ(write_indexed_png(path, image), ""); }
 
 struct RoundTripCase {
     const char* name;
@@ -81,14 +79,18 @@ TEST_P(ZelpicRoundTrip, TopngGivesBackWhatFrompngWasGiven) {
     EXPECT_EQ(made.out.find("five strips of 282 rows") != std::string::npos, c.stored_height != c.height) << made.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, ZelpicRoundTrip,
-    testing::Values(RoundTripCase{"OneBlockTwoColours", 37, 20, {0, 63}, 20},
-                    RoundTripCase{"FiveStripsSixteenColours", 640, 388,
-                                  {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}, 388},
-                    RoundTripCase{"OddColours", 100, 300, {42, 13, 7, 36, 21}, 300},
-                    RoundTripCase{"GrowsToFiveStrips", 640, 250, {0, 9, 18, 27}, 282}),
-    [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, ZelpicRoundTrip,
+                         testing::Values(RoundTripCase{"OneBlockTwoColours", 37, 20, {0, 63}, 20},
+                                         RoundTripCase{"FiveStripsSixteenColours",
+                                                       640,
+                                                       388,
+                                                       {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63},
+                                                       388},
+                                         RoundTripCase{"OddColours", 100, 300, {42, 13, 7, 36, 21}, 300},
+                                         RoundTripCase{"GrowsToFiveStrips", 640, 250, {0, 9, 18, 27}, 282}),
+                         [](const testing::TestParamInfo<RoundTripCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // An 8-bit RGB PNG, which frompng does not take.
 void write_rgb_png(const std::string& path) {
@@ -153,8 +155,7 @@ TEST(Zelpic, InfoListsEveryRuleBroken) {
     const RunResult run = zelpic({"info", folder / "bad.bgi"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("breaks: does not fit the screen: 701 pixels wide"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("breaks: strip 2 of 5 is 701 x 8 pixels by its own words, not 701 x 61"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("breaks: strip 2 of 5 is 701 x 8 pixels by its own words, not 701 x 61"), std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("rules: all kept"), std::string::npos);
 

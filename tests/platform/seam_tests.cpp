@@ -19,9 +19,9 @@ namespace {
 // What the test backend was asked, and what it answers.
 struct Script {
     bool opens = true;
-    std::vector<int> keys;            // queued one at a time, at each await
-    std::vector<std::string> calls;   // every call, in order
-    int refuse_from = 0;              // refuse this take (1-based) and later; 0: never
+    std::vector<int> keys;           // queued one at a time, at each await
+    std::vector<std::string> calls;  // every call, in order
+    int refuse_from = 0;             // refuse this take (1-based) and later; 0: never
     int takes = 0;
 } script;
 

@@ -69,7 +69,8 @@ TEST_F(Quiz, RightAndWrongAnswersShowTheirFeedbackAndCount) {
         "text 75 450 0 2 7 Press any key to continue or ESC to exit.",
     };
     ASSERT_GE(texts.size(), expected_tail.size());
-    EXPECT_EQ(std::vector<std::string>(texts.end() - static_cast<long>(expected_tail.size()), texts.end()), expected_tail);
+    EXPECT_EQ(std::vector<std::string>(texts.end() - static_cast<long>(expected_tail.size()), texts.end()),
+              expected_tail);
 }
 
 TEST_F(Quiz, OnlyLowerCaseABCDAndEscAnswer) {
@@ -94,7 +95,7 @@ struct ScoreCase {
     const char* name;
     std::string answer_keys;  // after the opening
     const char* score;
-    const char* percent;      // empty: no percentage line
+    const char* percent;  // empty: no percentage line
 };
 
 TEST_F(Quiz, ScoresAndTruncatedPercentages) {
@@ -135,6 +136,7 @@ struct ReplyCase {
 };
 
 TEST_F(Quiz, TheReplayOfferTakesYOrNOnly) {
+    // clang-format off
     const ReplyCase cases[] = {
         {"n", "n", false},
         {"N", "N", false},
@@ -143,6 +145,7 @@ TEST_F(Quiz, TheReplayOfferTakesYOrNOnly) {
         {"Y", "Y", true},
         {"ESC ignored, then Y", "\\eY", true},
     };
+    // clang-format on
     // The second game: all wrong, so its score shows it counts alone.
     for (const ReplyCase& c : cases) {
         const std::string second = c.second_game ? wrong_answers() + "x" : "";
@@ -171,10 +174,10 @@ TEST_F(Quiz, TheReplyIsNoAnswerToTheSecondGamesFirstQuestion) {
 TEST_F(Quiz, EscInTheSecondGameShowsTheSecondScore) {
     const RunResult run = play(opening + wrong_answers() + "xy" + answers.substr(0, 3) + "\\ex");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(score_lines(run), (std::vector<std::string>{"text 80 200 15 0 2 No correct = 0 Tries = 21 ",
-                                                          "text 170 240 15 0 2 Percent = 0",
-                                                          "text 80 200 15 0 2 No correct = 3 Tries = 3 ",
-                                                          "text 170 240 15 0 2 Percent = 100"}));
+    EXPECT_EQ(score_lines(run),
+              (std::vector<std::string>{
+                  "text 80 200 15 0 2 No correct = 0 Tries = 21 ", "text 170 240 15 0 2 Percent = 0",
+                  "text 80 200 15 0 2 No correct = 3 Tries = 3 ", "text 170 240 15 0 2 Percent = 100"}));
 }
 
 TEST_F(Quiz, TheSecondGameDrawsTheMapAgain) {

@@ -83,16 +83,15 @@ public:
             play_questions();
             score_screen();
             int reply;
-            do reply = read(); while (reply != 'y' && reply != 'n' && reply != 'Y' && reply != 'N');
+            do reply = read();
+            while (reply != 'y' && reply != 'n' && reply != 'Y' && reply != 'N');
             if (reply == 'y' || reply == 'Y') {
                 score_ = {};
                 play_questions();
                 score_screen();
             }
             outcome_.status = 0;
-        } catch (const Ended& end) {
-            outcome_.status = end.status;
-        }
+        } catch (const Ended& end) { outcome_.status = end.status; }
         return outcome_;
     }
 
@@ -115,7 +114,8 @@ private:
     void play_questions() {
         for (int q = 0; q < question_count; ++q) {
             int key;
-            do key = read(); while (key != 'a' && key != 'b' && key != 'c' && key != 'd' && key != key_esc);
+            do key = read();
+            while (key != 'a' && key != 'b' && key != 'c' && key != 'd' && key != key_esc);
             if (key == key_esc) {
                 score_screen();
                 throw Ended{1};
@@ -171,7 +171,9 @@ struct Stream {
 };
 
 // Names a stream in test output.
-void PrintTo(const Stream& stream, std::ostream* out) { *out << "seed " << stream.seed << ", " << stream.length << " keys"; }
+void PrintTo(const Stream& stream, std::ostream* out) {
+    *out << "seed " << stream.seed << ", " << stream.length << " keys";
+}
 
 class RandomKeys : public ::testing::TestWithParam<Stream> {
 protected:

@@ -41,7 +41,7 @@ void expect_golden(const std::string& name, const IndexedImage& image) {
     for (const std::string& error : {write_indexed_png(dir + "/" + name + ".actual.png", image),
                                      write_indexed_png(dir + "/" + name + ".diff.png", diff)})
         if (!error.empty()) ADD_FAILURE() << error;
-    ADD_FAILURE() << name << ": " << differing << " pixels differ from " << expected_path << "\nactual and diff: "
-                  << dir << "/" << name << ".{actual,diff}.png\n"
+    ADD_FAILURE() << name << ": " << differing << " pixels differ from " << expected_path
+                  << "\nactual and diff: " << dir << "/" << name << ".{actual,diff}.png\n"
                   << "If the change is intended, record again: ZELMOR_RECORD_GOLDEN=1 ctest --test-dir build -R Golden";
 }

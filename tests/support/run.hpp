@@ -5,9 +5,9 @@
 #include <vector>
 
 struct RunResult {
-    int status = -1;      // exit status, or 128 + signal when killed by one
-    std::string out;      // standard output
-    std::string err;      // standard error
+    int status = -1;  // exit status, or 128 + signal when killed by one
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 // Runs argv[0] with the arguments, in folder cwd (empty: the current one),

@@ -53,7 +53,8 @@ void put_chunk(std::string& png, const char* type, const std::string& data) {
     be32(static_cast<std::uint32_t>(data.size()));
     const std::string body = std::string(type, 4) + data;
     png += body;
-    be32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    be32(static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 // An indexed PNG whose header claims width x height pixels, followed by a
@@ -115,7 +116,7 @@ struct HostileRun {
     std::function<std::vector<std::string>()> argv;
     int status;
     std::function<std::string()> first_error_line;  // exactly, or empty for none
-    const char* output_holds = "";                   // a text the standard output holds
+    const char* output_holds = "";                  // a text the standard output holds
 };
 
 void PrintTo(const HostileRun& r, std::ostream* out) { *out << r.name; }
@@ -143,6 +144,7 @@ std::vector<std::string> zelmap(std::vector<std::string> args) {
     return args;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tools, ToolsUnderAMemoryLimit,
     testing::Values(
@@ -184,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                               ":20: a segment of the scale bar must be at least 1 pixel long on the map, not 1e-07";
                    }}),
     [](const testing::TestParamInfo<HostileRun>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Small faults: each run, its status and its one message.
 struct SmallFault {
@@ -210,6 +213,7 @@ std::vector<std::string> replay(std::vector<std::string> args) {
     return args;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tools, ToolsSaySo,
     testing::Values(
@@ -236,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
         SmallFault{"ReplayShotsWithNoFolder", [] { return replay({"--shots", "", "xx"}); }, 64,
                    [] { return std::string("zelmor-replay: --shots needs a folder name"); }}),
     [](const testing::TestParamInfo<SmallFault>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // An output that names an input of the same run (by its own name or through
 // a link) is refused before anything is written: the input stays as it was.
@@ -261,6 +266,7 @@ TEST_P(ToolsKeepTheirInput, RefusingTheOutput) {
     EXPECT_TRUE(read_file(at(o.kept)) == before) << o.kept << " was written over";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tools, ToolsKeepTheirInput,
     testing::Values(
@@ -286,5 +292,6 @@ INSTANTIATE_TEST_SUITE_P(
                         [] { return "zelpic: " + at("keep.png") + " is IN.png itself: name another file for OUT.bgi"; },
                         "keep.png"}),
     [](const testing::TestParamInfo<OutputOverInput>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

@@ -100,8 +100,7 @@ TEST_P(WebKeys, GiveTheirCodes) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, WebKeys, testing::ValuesIn(cases), [](const testing::TestParamInfo<Case>& info) {
     std::string name;
-    for (const char* p = info.param.name; *p; ++p)
-        name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+    for (const char* p = info.param.name; *p; ++p) name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
     return name;
 });
 

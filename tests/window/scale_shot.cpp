@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/png/png_image.hpp"
 #include "platform/graphics/scaler.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/png/png_image.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 5) {

@@ -157,16 +157,15 @@ TEST_P(Fit, EveryOutputPixelShowsWhatItCovers) {
             }
         }
     }
-    if (upscaled) {
-        EXPECT_GT(whole, 0);
-    }
+    if (upscaled) { EXPECT_GT(whole, 0); }
     if (c.whole_factor)
         EXPECT_EQ(seams, 0) << "a whole factor has no seams";
     else
         EXPECT_GT(seams, 0) << "this size must have seams to check";
     // The pitch's spare pixels are never written.
     for (int y = 0; y < c.height; ++y)
-        for (int x = c.width; x < pitch / 4; ++x) ASSERT_EQ(out[static_cast<std::size_t>(y * pitch / 4 + x)], 0xDEADBEEF);
+        for (int x = c.width; x < pitch / 4; ++x)
+            ASSERT_EQ(out[static_cast<std::size_t>(y * pitch / 4 + x)], 0xDEADBEEF);
 }
 
 // Rows filled a range at a time are the rows of the whole, and nothing

@@ -37,7 +37,7 @@ constexpr int status_usage = 2;
 // Colours of the default palette the sheet draws its own lines in.
 constexpr int light_green = 10;  // captions, not game text
 constexpr int white = 15;
-constexpr int dark_grey = 8;     // the band between screens
+constexpr int dark_grey = 8;  // the band between screens
 
 // Rows of grey between two screens of the sheet.
 constexpr int separator_rows = 6;

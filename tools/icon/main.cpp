@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/graphics/graphics.hpp"
-#include "platform/png/png_image.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/png/png_image.hpp"
 
 namespace {
 

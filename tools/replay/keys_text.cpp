@@ -36,8 +36,7 @@ ErrorText decode_keys(const std::string& text, std::string& codes) {
                 i += 2;
                 break;
             }
-            default:
-                return std::string("unknown escape \\") + text[i] + " at key position " + std::to_string(i - 1);
+            default: return std::string("unknown escape \\") + text[i] + " at key position " + std::to_string(i - 1);
         }
     }
     return {};

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     if (!options.shots_dir.empty()) {
         if (mkdir(options.shots_dir.c_str(), 0777) != 0 && errno != EEXIST)
             fail("cannot make " + options.shots_dir + ": " + std::strerror(errno));
-        struct stat info{};
+        struct stat info {};
         if (stat(options.shots_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
             access(options.shots_dir.c_str(), W_OK) != 0)
             fail("cannot write into " + options.shots_dir);

@@ -10,8 +10,7 @@ namespace zelmap {
 int round_px(double v) { return static_cast<int>(std::lround(v)); }
 
 bool overlap(const Box& a, const Box& b) {
-    return !a.empty() && !b.empty() && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
-           b.top <= a.bottom;
+    return !a.empty() && !b.empty() && a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
 bool inside(const Box& a, const Box& b) {
@@ -96,7 +95,8 @@ double box_segment_distance(const Box& box, Point a, Point b) {
     for (int i = 0; i < 4; ++i) {
         const Point c = corners[i], d = corners[(i + 1) % 4];
         if (segments_cross(a, b, c, d)) return 0;
-        best = std::min({best, distance_to_segment(c, a, b), distance_to_segment(a, c, d), distance_to_segment(b, c, d)});
+        best =
+            std::min({best, distance_to_segment(c, a, b), distance_to_segment(a, c, d), distance_to_segment(b, c, d)});
     }
     return best;
 }
@@ -104,7 +104,8 @@ double box_segment_distance(const Box& box, Point a, Point b) {
 double box_line_distance(const Box& box, const std::vector<Point>& line, bool closed) {
     if (line.size() == 1) return box_point_distance(box, line[0]);
     double best = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 1; i < line.size(); ++i) best = std::min(best, box_segment_distance(box, line[i - 1], line[i]));
+    for (std::size_t i = 1; i < line.size(); ++i)
+        best = std::min(best, box_segment_distance(box, line[i - 1], line[i]));
     if (closed && line.size() > 2) best = std::min(best, box_segment_distance(box, line.back(), line.front()));
     return best;
 }

@@ -19,7 +19,9 @@ Box unite(const Box& a, const Box& b) {
 
 // Pixels of padding a label's halo, background box and frame add around
 // its letters.
-int padding(int halo, int fill, int frame) { return std::max(halo >= 0 ? 1 : 0, fill >= 0 ? 1 : 0) + (frame >= 0 ? 1 : 0); }
+int padding(int halo, int fill, int frame) {
+    return std::max(halo >= 0 ? 1 : 0, fill >= 0 ? 1 : 0) + (frame >= 0 ? 1 : 0);
+}
 
 // A text placed so that its anchor point lands on at.
 PlacedText place(const Label& l, TextRole role) {
@@ -40,13 +42,21 @@ PlacedText place(const Label& l, TextRole role) {
     const int pad = padding(l.halo, l.fill, l.frame);
     const int ax = round_px(l.at.x), ay = round_px(l.at.y);
     switch (l.anchor) {
-        case Anchor::w: case Anchor::nw: case Anchor::sw: t.x = ax + pad; break;
-        case Anchor::e: case Anchor::ne: case Anchor::se: t.x = ax - pad - width; break;
+        case Anchor::w:
+        case Anchor::nw:
+        case Anchor::sw: t.x = ax + pad; break;
+        case Anchor::e:
+        case Anchor::ne:
+        case Anchor::se: t.x = ax - pad - width; break;
         default: t.x = ax - width / 2; break;
     }
     switch (l.anchor) {
-        case Anchor::n: case Anchor::nw: case Anchor::ne: t.y = ay + pad; break;
-        case Anchor::s: case Anchor::sw: case Anchor::se: t.y = ay - pad - (rows - 1); break;
+        case Anchor::n:
+        case Anchor::nw:
+        case Anchor::ne: t.y = ay + pad; break;
+        case Anchor::s:
+        case Anchor::sw:
+        case Anchor::se: t.y = ay - pad - (rows - 1); break;
         default: t.y = ay - cap / 2; break;
     }
     t.letters = letters_box(t.x, t.y, l.text, l.font, l.size);
@@ -90,16 +100,19 @@ Box letters_box(int x, int y, const std::string& text, int font, int size) {
 
 ErrorText outside_picture(const MapSource& map, const Layout& layout, const std::string& file) {
     const Box picture{0, 0, map.width - 1, map.height - 1};
-    const auto fault = [&](int line, const std::string& what) { return file + ":" + std::to_string(line) + ": " + what; };
+    const auto fault = [&](int line, const std::string& what) {
+        return file + ":" + std::to_string(line) + ": " + what;
+    };
     for (const PlacedText& t : layout.texts)
         if (t.label && !inside(t.box, picture))
-            return fault(t.label->line,
-                         std::string(t.role == TextRole::title ? "the title" : "the label") + " \"" + t.text +
-                             "\" runs off the picture");
+            return fault(t.label->line, std::string(t.role == TextRole::title ? "the title" : "the label") + " \"" +
+                                            t.text + "\" runs off the picture");
     if (map.legend && !layout.legend.empty() && !inside(layout.legend, picture))
         return fault(map.legend->line, "the legend runs off the picture");
-    if (map.scale && !inside(layout.scale, picture)) return fault(map.scale->line, "the scale bar runs off the picture");
-    if (map.north && !inside(layout.north, picture)) return fault(map.north->line, "the north arrow runs off the picture");
+    if (map.scale && !inside(layout.scale, picture))
+        return fault(map.scale->line, "the scale bar runs off the picture");
+    if (map.north && !inside(layout.north, picture))
+        return fault(map.north->line, "the north arrow runs off the picture");
     return {};
 }
 
@@ -130,7 +143,8 @@ Layout lay_out(const MapSource& map) {
             row.symbol_box = {left + 4, y, left + 4 + 19, y + row_height - 4};
             out.legend_rows.push_back(row);
             const int middle = (row.symbol_box.top + row.symbol_box.bottom) / 2;
-            out.texts.push_back(plain_text(TextRole::legend, k.text, g.font, g.size, ink, left + 4 + 20 + 4, middle - cap / 2));
+            out.texts.push_back(
+                plain_text(TextRole::legend, k.text, g.font, g.size, ink, left + 4 + 20 + 4, middle - cap / 2));
             widest = std::max(widest, out.texts.back().letters.width());
         }
         out.legend = {left, top, left + 4 + 20 + 4 + widest + 4,
@@ -149,8 +163,8 @@ Layout lay_out(const MapSource& map) {
             const std::string number = km_text(i * s.number_km);
             settextstyle(s.font, 0, s.size);
             const int cx = left + round_px(i * s.number_km / map.km_per_pixel);
-            out.texts.push_back(plain_text(TextRole::scale, number, s.font, s.size, ink,
-                                           cx - textwidth(number.c_str()) / 2, top + 7));
+            out.texts.push_back(
+                plain_text(TextRole::scale, number, s.font, s.size, ink, cx - textwidth(number.c_str()) / 2, top + 7));
             out.scale = unite(out.scale, out.texts.back().box);
         }
         out.texts.push_back(plain_text(TextRole::scale, "km", s.font, s.size, ink, out.scale.right + 4, top + 7));

@@ -30,8 +30,8 @@ struct PlacedText {
     int frame = -1;  // frame colour, or -1
     int x = 0;       // outtextxy position: top-left corner of the letters
     int y = 0;
-    Box letters;     // the letters alone
-    Box box;         // everything drawn for the text
+    Box letters;  // the letters alone
+    Box box;      // everything drawn for the text
 };
 
 // One row of the legend: its symbol's box and its text.
@@ -44,10 +44,10 @@ struct Layout {
     std::vector<PlacedText> texts;  // labels in source order, then title, legend, scale and north texts
     Box legend;                     // the legend's frame (empty without a legend)
     std::vector<LegendRow> legend_rows;
-    Box scale;                      // the bar with its numbers (empty without one)
-    Box scale_bar;                  // the bar alone
-    Box north;                      // the letter and the arrow (empty without one)
-    Box north_arrow;                // the arrow alone
+    Box scale;        // the bar with its numbers (empty without one)
+    Box scale_bar;    // the bar alone
+    Box north;        // the letter and the arrow (empty without one)
+    Box north_arrow;  // the arrow alone
 };
 
 // Pixel rows from a text's top to the lowest row its letters (descenders

@@ -15,8 +15,8 @@
 
 namespace zelmap {
 
-const char* const required_roles[] = {"sea",     "land",     "coast", "river",   "mountain", "peak",  "marsh",
-                                      "reed",    "highway",  "railroad", "city", "capital",  "paper", "ink"};
+const char* const required_roles[] = {"sea",  "land",    "coast",    "river", "mountain", "peak",  "marsh",
+                                      "reed", "highway", "railroad", "city",  "capital",  "paper", "ink"};
 const int required_role_count = static_cast<int>(std::size(required_roles));
 
 namespace {
@@ -26,9 +26,9 @@ struct KindWord {
     const char* word;
 };
 constexpr KindWord kind_words[] = {
-    {Kind::mainland, "mainland"},   {Kind::island, "island"}, {Kind::peninsula, "peninsula"},
-    {Kind::ocean, "ocean"},         {Kind::bay, "bay"},       {Kind::lake, "lake"},
-    {Kind::mountains, "mountains"}, {Kind::marsh, "marsh"},   {Kind::river, "river"},
+    {Kind::mainland, "mainland"},   {Kind::island, "island"},   {Kind::peninsula, "peninsula"},
+    {Kind::ocean, "ocean"},         {Kind::bay, "bay"},         {Kind::lake, "lake"},
+    {Kind::mountains, "mountains"}, {Kind::marsh, "marsh"},     {Kind::river, "river"},
     {Kind::city, "city"},           {Kind::highway, "highway"}, {Kind::railroad, "railroad"},
 };
 
@@ -39,8 +39,8 @@ struct KeyWord {
     const char* word;
 };
 constexpr KeyWord key_words[] = {
-    {KeySymbol::capital, "capital"}, {KeySymbol::city, "city"},   {KeySymbol::highway, "highway"},
-    {KeySymbol::railroad, "railroad"}, {KeySymbol::river, "river"}, {KeySymbol::lake, "lake"},
+    {KeySymbol::capital, "capital"},     {KeySymbol::city, "city"},   {KeySymbol::highway, "highway"},
+    {KeySymbol::railroad, "railroad"},   {KeySymbol::river, "river"}, {KeySymbol::lake, "lake"},
     {KeySymbol::mountains, "mountains"}, {KeySymbol::marsh, "marsh"},
 };
 
@@ -216,8 +216,9 @@ public:
             for (std::size_t i = 0; i < f.via.size(); ++i) {
                 if (f.via[i].empty()) continue;
                 const Feature* city = map_.find(f.via[i]);
-                if (!city) throw Fault{kind_word(f.kind) + std::string(" '") + f.id + "' passes '" + f.via[i] +
-                                       "', which is no feature of the map"};
+                if (!city)
+                    throw Fault{kind_word(f.kind) + std::string(" '") + f.id + "' passes '" + f.via[i] +
+                                "', which is no feature of the map"};
                 if (city->kind != Kind::city)
                     throw Fault{kind_word(f.kind) + std::string(" '") + f.id + "' passes '" + f.via[i] +
                                 "', which is a " + kind_word(city->kind) + ", not a city"};
@@ -243,7 +244,7 @@ private:
     bool colon_ = false;
     bool seen_colour_[16] = {};
     using ColourNames = std::array<std::string, 4>;  // text, halo, box, frame
-    std::vector<ColourNames> label_colours_;          // one per label, in order
+    std::vector<ColourNames> label_colours_;         // one per label, in order
     ColourNames title_colours_;
 
 public:
@@ -260,7 +261,8 @@ private:
         return head_[i].value;
     }
     std::string text(std::size_t i, const char* what) {
-        if (i >= head_.size() || head_[i].type != Token::text) throw Fault{std::string("expected ") + what + " in quotes"};
+        if (i >= head_.size() || head_[i].type != Token::text)
+            throw Fault{std::string("expected ") + what + " in quotes"};
         return head_[i].value;
     }
 
@@ -448,7 +450,8 @@ private:
         s.km = positive_value(head_[0].value, "the bar's length in km");
         s.segment_km = positive_value(head_[1].value, "the segment length in km");
         s.number_km = positive_value(head_[2].value, "the distance between numbers in km");
-        if (s.segment_km > s.km || s.number_km > s.km) throw Fault{"segments and numbers must not be longer than the bar"};
+        if (s.segment_km > s.km || s.number_km > s.km)
+            throw Fault{"segments and numbers must not be longer than the bar"};
         if (std::fabs(std::remainder(s.km, s.segment_km)) > 1e-9 || std::fabs(std::remainder(s.km, s.number_km)) > 1e-9)
             throw Fault{"the bar's length must be a whole number of segments and of number steps"};
         std::tie(s.font, s.size) = font_and_size(3);
@@ -461,7 +464,8 @@ private:
             throw Fault{"the step between the scale bar's numbers must be at least 1 pixel long on the map, not " +
                         number_text(px)};
         s.at = one_point("the scale bar");
-        if (s.at.x + s.km / map_.km_per_pixel >= map_.width) throw Fault{"the scale bar runs off the picture's right edge"};
+        if (s.at.x + s.km / map_.km_per_pixel >= map_.width)
+            throw Fault{"the scale bar runs off the picture's right edge"};
         s.line = line_;
         map_.scale = s;
     }
@@ -498,7 +502,8 @@ private:
                 found = true;
             }
         if (!found)
-            throw Fault{"'" + s + "' is no legend symbol (capital, city, highway, railroad, river, lake, mountains, marsh)"};
+            throw Fault{"'" + s +
+                        "' is no legend symbol (capital, city, highway, railroad, river, lake, mountains, marsh)"};
         k.text = text(1, "the key's text");
         k.line = line_;
         map_.keys.push_back(k);
@@ -577,9 +582,7 @@ ErrorText parse_map(const std::string& text, const std::string& file, MapSource&
         }
         if (!statement.empty()) reader.statement(statement);
         reader.finish(std::max(number, 1));
-    } catch (const Fault& fault) {
-        return file + ":" + std::to_string(reader.line()) + ": " + fault.what;
-    }
+    } catch (const Fault& fault) { return file + ":" + std::to_string(reader.line()) + ": " + fault.what; }
     return {};
 }
 

@@ -45,12 +45,12 @@ bool is_line(Kind kind);
 
 struct Feature {
     Kind kind = Kind::city;
-    std::string id;                   // unique word naming it in the source
-    std::string name;                 // its name on the map ("Crow River", "30")
-    std::vector<Point> points;        // outline, line (first point first) or the one point of a city
-    std::vector<std::string> via;     // for highways and railroads: per point, the city it passes, or ""
-    bool capital = false;             // cities only
-    int line = 0;                     // source line, for messages
+    std::string id;                // unique word naming it in the source
+    std::string name;              // its name on the map ("Crow River", "30")
+    std::vector<Point> points;     // outline, line (first point first) or the one point of a city
+    std::vector<std::string> via;  // for highways and railroads: per point, the city it passes, or ""
+    bool capital = false;          // cities only
+    int line = 0;                  // source line, for messages
 };
 
 // Where a label's position lies on its box: the box's centre, one of its
@@ -81,12 +81,12 @@ struct LegendKey {
 };
 
 struct ScaleBar {
-    double km = 0;         // whole length
-    double segment_km = 0; // length of each black or white piece
-    double number_km = 0;  // a number is written every number_km
-    int font = 2;          // of the numbers
+    double km = 0;          // whole length
+    double segment_km = 0;  // length of each black or white piece
+    double number_km = 0;   // a number is written every number_km
+    int font = 2;           // of the numbers
     int size = 4;
-    Point at;              // left end of the bar, its top edge
+    Point at;  // left end of the bar, its top edge
     int line = 0;
 };
 
@@ -94,7 +94,7 @@ struct ScaleBar {
 struct NorthArrow {
     int font = 2;  // of the letter
     int size = 6;
-    Point at;      // top middle of the letter
+    Point at;  // top middle of the letter
     int line = 0;
 };
 
@@ -122,7 +122,7 @@ struct MapSource {
     std::vector<Colour> colours;  // all 16, in index order
     std::vector<Feature> features;
     std::vector<Label> labels;
-    std::optional<Label> title;   // its feature is empty
+    std::optional<Label> title;  // its feature is empty
     std::optional<ScaleBar> scale;
     std::optional<NorthArrow> north;
     std::optional<Legend> legend;

@@ -25,7 +25,8 @@ struct Canvas {
     }
     void rect(const Box& b, int colour) const {
         for (int y = std::max(b.top, 0); y <= std::min(b.bottom, height - 1); ++y)
-            for (int x = std::max(b.left, 0); x <= std::min(b.right, width - 1); ++x) screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
+            for (int x = std::max(b.left, 0); x <= std::min(b.right, width - 1); ++x)
+                screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
     }
     void frame(const Box& b, int colour) const {
         for (int x = b.left; x <= b.right; ++x) {
@@ -53,7 +54,8 @@ void fill_outline(const Canvas& c, const std::vector<Point>& outline, int colour
         for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
             const int x0 = static_cast<int>(std::ceil(crossings[k] - 0.5));
             const int x1 = static_cast<int>(std::floor(crossings[k + 1] - 0.5));
-            for (int x = std::max(x0, 0); x <= std::min(x1, c.width - 1); ++x) screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
+            for (int x = std::max(x0, 0); x <= std::min(x1, c.width - 1); ++x)
+                screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
         }
     }
 }
@@ -70,8 +72,14 @@ void draw_line(const Canvas& c, Point a, Point b, int colour, int width) {
             for (int ox = 0; ox < width; ++ox) c.plot(x0 + ox, y0 + oy, colour);
         if (x0 == x1 && y0 == y1) return;
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x0 += sx; }
-        if (e2 <= dx) { err += dx; y0 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
     }
 }
 
@@ -104,8 +112,9 @@ void draw_shores(const Canvas& c, int sea, int coast) {
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             if (c.colour_at(x, y) == sea) continue;
-            const bool by_water = (x > 0 && c.colour_at(x - 1, y) == sea) || (x + 1 < c.width && c.colour_at(x + 1, y) == sea) ||
-                                  (y > 0 && c.colour_at(x, y - 1) == sea) || (y + 1 < c.height && c.colour_at(x, y + 1) == sea);
+            const bool by_water =
+                (x > 0 && c.colour_at(x - 1, y) == sea) || (x + 1 < c.width && c.colour_at(x + 1, y) == sea) ||
+                (y > 0 && c.colour_at(x, y - 1) == sea) || (y + 1 < c.height && c.colour_at(x, y + 1) == sea);
             if (by_water) shore[static_cast<std::size_t>(y * c.width + x)] = 1;
         }
     for (int y = 0; y < c.height; ++y)
@@ -142,15 +151,19 @@ bool symbol_blocked(const MapSource& map, const Layout& layout, const Box& box) 
 
 // Scatters symbols over an area on a staggered grid, each wholly inside it.
 template <typename Draw>
-void scatter(const Canvas& c, const MapSource& map, const Layout& layout, const Feature& area, int dx, int dy, Draw draw) {
+void scatter(const Canvas& c, const MapSource& map, const Layout& layout, const Feature& area, int dx, int dy,
+             Draw draw) {
     const Box b = bounds(area.points);
     for (int row = 0, y = b.top + 2; y + 4 <= b.bottom; y += dy, ++row) {
         for (int x = b.left + 2 + (row % 2 ? dx / 2 : 0); x + 7 <= b.right; x += dx) {
             const Box symbol{x, y, x + 6, y + 3};
-            const Point corners[] = {{double(x), double(y)}, {double(x + 6), double(y)},
-                                     {double(x), double(y + 3)}, {double(x + 6), double(y + 3)}};
-            if (!std::all_of(std::begin(corners), std::end(corners),
-                             [&](Point p) { return inside_outline(p, area.points) && distance_to_line(p, area.points, true) >= 1.5; }))
+            const Point corners[] = {{double(x), double(y)},
+                                     {double(x + 6), double(y)},
+                                     {double(x), double(y + 3)},
+                                     {double(x + 6), double(y + 3)}};
+            if (!std::all_of(std::begin(corners), std::end(corners), [&](Point p) {
+                    return inside_outline(p, area.points) && distance_to_line(p, area.points, true) >= 1.5;
+                }))
                 continue;
             if (symbol_blocked(map, layout, symbol)) continue;
             draw(c, x, y);
@@ -274,17 +287,21 @@ void draw_ground(const MapSource& map, const Layout& layout) {
     for (const Feature& f : map.features)
         if (is_land(f.kind)) fill_outline(c, f.points, map.colour("land"));
     for (const Feature& f : map.features)
-        if (f.kind == Kind::mountains) fill_outline(c, f.points, map.colour("mountain"));
-        else if (f.kind == Kind::marsh) fill_outline(c, f.points, map.colour("marsh"));
+        if (f.kind == Kind::mountains)
+            fill_outline(c, f.points, map.colour("mountain"));
+        else if (f.kind == Kind::marsh)
+            fill_outline(c, f.points, map.colour("marsh"));
     for (const Feature& f : map.features)
         if (f.kind == Kind::bay || f.kind == Kind::lake) fill_outline(c, f.points, sea);
     draw_shores(c, sea, map.colour("coast"));
 
     for (const Feature& f : map.features)
         if (f.kind == Kind::mountains)
-            scatter(c, map, layout, f, 9, 6, [&](const Canvas& cv, int x, int y) { draw_peak(cv, x, y, map.colour("peak")); });
+            scatter(c, map, layout, f, 9, 6,
+                    [&](const Canvas& cv, int x, int y) { draw_peak(cv, x, y, map.colour("peak")); });
         else if (f.kind == Kind::marsh)
-            scatter(c, map, layout, f, 10, 6, [&](const Canvas& cv, int x, int y) { draw_reeds(cv, x, y, map.colour("reed")); });
+            scatter(c, map, layout, f, 10, 6,
+                    [&](const Canvas& cv, int x, int y) { draw_reeds(cv, x, y, map.colour("reed")); });
 
     for (const Feature& f : map.features)
         if (f.kind == Kind::river) draw_polyline(c, f.points, map.colour("river"), 2);

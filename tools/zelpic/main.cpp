@@ -18,8 +18,8 @@
 #include "picture/records.hpp"
 #include "picture/writer.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/png/png_image.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/png/png_image.hpp"
 
 namespace {
 
@@ -84,9 +84,7 @@ ErrorText write_whole_file(const std::string& path, const std::vector<std::uint8
     return {};
 }
 
-std::string rows_text(long long first, long long last) {
-    return std::to_string(first) + "-" + std::to_string(last);
-}
+std::string rows_text(long long first, long long last) { return std::to_string(first) + "-" + std::to_string(last); }
 
 // The walk over a picture file as zelpic reads it: piece by piece where
 // the walk asks, each block into memory of its own, all kept.
@@ -95,9 +93,7 @@ public:
     explicit FileSteps(InputFile& file) : file_(file) {}
     std::vector<std::vector<std::uint8_t>> blocks;
 
-    std::span<std::uint8_t> block_memory(const PlacedBlock&) override {
-        return blocks.emplace_back(plan.block_size);
-    }
+    std::span<std::uint8_t> block_memory(const PlacedBlock&) override { return blocks.emplace_back(plan.block_size); }
     long long read(std::uint64_t offset, std::uint8_t* to, std::size_t count, std::string& why) override {
         std::vector<std::uint8_t> bytes;
         if (const ErrorText error = file_.read_at(static_cast<long long>(offset), count, bytes); !error.empty()) {
@@ -175,22 +171,17 @@ int info(const std::string& path) {
     InfoSteps steps(file);
     const WalkEnd end = walk_picture(head, static_cast<std::uint64_t>(file.length()), steps, AtBlockFault::go_on);
     switch (end.step) {
-    case WalkStep::header:
-        std::printf("breaks: %s\n", end.fault.c_str());
-        return status_bad_file;
-    case WalkStep::read:
-        return file_error(end.fault);
-    case WalkStep::plan:
-    case WalkStep::data_offset:
-        steps.broken.push_back(end.fault);
-        break;
-    case WalkStep::blocks:
-        if (const long long data_end = steps.header.data_offset +
-                                       static_cast<long long>(steps.plan.count) * steps.plan.block_size;
-            data_end <= file.length())
-            std::printf("data area ends at byte %lld; %lld bytes after it are not read\n", data_end - 1,
-                        file.length() - data_end);
-        break;
+        case WalkStep::header: std::printf("breaks: %s\n", end.fault.c_str()); return status_bad_file;
+        case WalkStep::read: return file_error(end.fault);
+        case WalkStep::plan:
+        case WalkStep::data_offset: steps.broken.push_back(end.fault); break;
+        case WalkStep::blocks:
+            if (const long long data_end =
+                    steps.header.data_offset + static_cast<long long>(steps.plan.count) * steps.plan.block_size;
+                data_end <= file.length())
+                std::printf("data area ends at byte %lld; %lld bytes after it are not read\n", data_end - 1,
+                            file.length() - data_end);
+            break;
     }
     if (steps.broken.empty()) {
         std::printf("rules: all kept\n");
@@ -271,9 +262,10 @@ int frompng(const std::string& path, const std::string& out) {
     if (error = write_whole_file(out, bytes); !error.empty()) return file_error(error);
     const int stored = stored_picture_height(image.width, image.height);
     if (stored != image.height)
-        std::printf("%s: %d x %d pixels need more than 65535 bytes as one block; written as five strips of %d "
-                    "rows, rows %d-%d colour 0\n",
-                    out.c_str(), image.width, image.height, stored, image.height, stored - 1);
+        std::printf(
+            "%s: %d x %d pixels need more than 65535 bytes as one block; written as five strips of %d "
+            "rows, rows %d-%d colour 0\n",
+            out.c_str(), image.width, image.height, stored, image.height, stored - 1);
     return status_done;
 }
 
@@ -298,12 +290,14 @@ int main(int argc, char** argv) {
     }
     if (command == "topng") {
         if (args.size() != 3) return usage_error("topng takes FILE and OUT.png");
-        if (is_same_file(args[1], args[2])) return usage_error(args[2] + " is FILE itself: name another file for OUT.png");
+        if (is_same_file(args[1], args[2]))
+            return usage_error(args[2] + " is FILE itself: name another file for OUT.png");
         return topng(args[1], args[2]);
     }
     if (command == "frompng") {
         if (args.size() != 3) return usage_error("frompng takes IN.png and OUT.bgi");
-        if (is_same_file(args[1], args[2])) return usage_error(args[2] + " is IN.png itself: name another file for OUT.bgi");
+        if (is_same_file(args[1], args[2]))
+            return usage_error(args[2] + " is IN.png itself: name another file for OUT.bgi");
         return frompng(args[1], args[2]);
     }
     return usage_error("unknown command '" + command + "'");

@@ -9,6 +9,7 @@
 
 #include <iterator>
 
+// clang-format off
 constexpr const char* font8x8_glyphs[font_glyph_count][8] = {
     // 32 ' ' (space)
     {"........",
@@ -866,6 +867,7 @@ constexpr const char* font8x8_glyphs[font_glyph_count][8] = {
      "........",
      "........"},
 };
+// clang-format on
 
 namespace {
 

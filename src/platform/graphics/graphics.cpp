@@ -22,9 +22,7 @@ int fill_pattern = SOLID_FILL;
 int fill_colour = 15;
 TextObserver text_observer = nullptr;
 
-inline bool on_screen(int x, int y) {
-    return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
-}
+inline bool on_screen(int x, int y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
 
 }  // namespace
 

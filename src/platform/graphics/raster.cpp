@@ -77,8 +77,8 @@ constexpr int mask_pixel_group = 8;
 struct GlyphMask {
     const MaskPixel* pixels = nullptr;  // in StrokedMasks::pixels
     int count = 0;                      // without the copies that fill its last group
-    int width = 0;    // columns of the box around the pixels
-    int advance = 0;  // the glyph's, in design units
+    int width = 0;                      // columns of the box around the pixels
+    int advance = 0;                    // the glyph's, in design units
 };
 struct StrokedMasks {
     std::vector<MaskPixel> pixels;
@@ -108,8 +108,14 @@ void walk_line(int x0, int y0, int x1, int y1, Plot&& plot) {
         plot(x0, y0);
         if (x0 == x1 && y0 == y1) return;
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x0 += sx; }
-        if (e2 <= dx) { err += dx; y0 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
     }
 }
 
@@ -133,8 +139,7 @@ StrokedMasks draw_masks(int size, int phase) {
         first[g] = static_cast<int>(masks.pixels.size());
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < mask.width; ++x)
-                if (ink[y][x])
-                    masks.pixels.push_back(static_cast<MaskPixel>(y * screen_width + x));
+                if (ink[y][x]) masks.pixels.push_back(static_cast<MaskPixel>(y * screen_width + x));
         mask.count = static_cast<int>(masks.pixels.size()) - first[g];
         if (mask.count)
             while ((masks.pixels.size() - static_cast<std::size_t>(first[g])) % mask_pixel_group)
@@ -160,7 +165,8 @@ struct PlaneSpread {
     constexpr PlaneSpread() : bits{} {
         for (int b = 0; b < 256; ++b) {
             std::array<std::uint8_t, 8> pixels{};
-            for (int i = 0; i < 8; ++i) pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((b >> (7 - i)) & 1);
+            for (int i = 0; i < 8; ++i)
+                pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((b >> (7 - i)) & 1);
             bits[b] = std::bit_cast<std::uint64_t>(pixels);
         }
     }
@@ -203,7 +209,8 @@ void fill_rect(Screen& target, long long x0, long long y0, long long x1, long lo
         std::memset(&target.pixels[y0][0], colour, static_cast<std::size_t>((y1 - y0 + 1) * screen_width));
         return;
     }
-    for (long long y = y0; y <= y1; ++y) std::memset(&target.pixels[y][x0], colour, static_cast<std::size_t>(x1 - x0 + 1));
+    for (long long y = y0; y <= y1; ++y)
+        std::memset(&target.pixels[y][x0], colour, static_cast<std::size_t>(x1 - x0 + 1));
 }
 
 long long stroked_pixels(long long units, int size) {
@@ -242,7 +249,10 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
             for (int gy = 0; gy < 8; ++gy) {
                 const unsigned row = font.rows[g][gy];
                 for (int gx = 0; gx < 8;) {
-                    if (!(row & (0x80u >> gx))) { ++gx; continue; }
+                    if (!(row & (0x80u >> gx))) {
+                        ++gx;
+                        continue;
+                    }
                     int end = gx;
                     while (end < 8 && (row & (0x80u >> end))) ++end;
                     fill_rect(target, x + gx * n, y + gy * n, x + end * n - 1, y + gy * n + n - 1, colour);
@@ -287,8 +297,7 @@ void draw_stroked_text(Screen& target, long long x, long long y, int text_size, 
         } else if (left + mask.width > 0) {
             for (int i = 0; i < mask.count; ++i) {
                 const long long px = left + mask.pixels[i] % screen_width, py = y + mask.pixels[i] / screen_width;
-                if (px >= 0 && px < screen_width && py >= 0 && py < screen_height)
-                    target.pixels[py][px] = colour;
+                if (px >= 0 && px < screen_width && py >= 0 && py < screen_height) target.pixels[py][px] = colour;
             }
         }
     }

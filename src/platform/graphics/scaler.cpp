@@ -24,8 +24,8 @@ bool have_ssse3() {
 // time look up each byte of their pixels in the palette's byte tables
 // (one shuffle each), and the four byte vectors are interleaved into
 // sixteen pixels.
-__attribute__((target("ssse3"))) void ssse3_row(const std::uint8_t* source, const std::uint8_t (*bytes)[16],
-                                                int factor, std::uint32_t* out) {
+__attribute__((target("ssse3"))) void ssse3_row(const std::uint8_t* source, const std::uint8_t (*bytes)[16], int factor,
+                                                std::uint32_t* out) {
     const __m128i table0 = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[0]));
     const __m128i table1 = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[1]));
     const __m128i table2 = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[2]));
@@ -33,8 +33,7 @@ __attribute__((target("ssse3"))) void ssse3_row(const std::uint8_t* source, cons
     const __m128i low_nibble = _mm_set1_epi8(15);
     auto* to = reinterpret_cast<__m128i*>(out);
     for (int s = 0; s < screen_width; s += 16) {
-        const __m128i index =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + s)), low_nibble);
+        const __m128i index = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + s)), low_nibble);
         const __m128i b0 = _mm_shuffle_epi8(table0, index), b1 = _mm_shuffle_epi8(table1, index);
         const __m128i b2 = _mm_shuffle_epi8(table2, index), b3 = _mm_shuffle_epi8(table3, index);
         const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
@@ -193,7 +192,8 @@ void PictureScaler::set_palette(const std::uint8_t registers[16]) {
             unsigned mixed[3];
             for (int c = 0; c < 3; ++c)
                 mixed[c] = (share * channels_[pair & 15][c] + (screen_height - share) * channels_[pair >> 4][c] +
-                            screen_height / 2) / screen_height;
+                            screen_height / 2) /
+                           screen_height;
             down_mix_[k * 256 + static_cast<std::size_t>(pair)] = pack(mixed);
         }
     }
@@ -234,7 +234,8 @@ void PictureScaler::walk_seam_row(const std::uint8_t* upper, const std::uint8_t*
     const unsigned low_share = screen_height - up_share;
     // Each channel placed by a multiplication, which pipelines better than a
     // shift by a count held in a register.
-    const std::uint32_t red = 1u << layout_.red_shift, green = 1u << layout_.green_shift, blue = 1u << layout_.blue_shift;
+    const std::uint32_t red = 1u << layout_.red_shift, green = 1u << layout_.green_shift,
+                        blue = 1u << layout_.blue_shift;
     const std::uint32_t opaque = layout_.opaque;
     constexpr unsigned whole = screen_width * screen_height;
     unsigned next_a = upper[0] & 15u, next_b = lower[0] & 15u;
@@ -308,7 +309,8 @@ void PictureScaler::fill_row(const std::uint8_t* source, std::uint32_t* out) con
             for (int k = 0; k < 3; ++k) sum[k] += share * c[k];
         }
         constexpr unsigned whole = screen_width;
-        out[x] = (sum[0] + whole / 2) / whole << layout_.red_shift | (sum[1] + whole / 2) / whole << layout_.green_shift |
+        out[x] = (sum[0] + whole / 2) / whole << layout_.red_shift |
+                 (sum[1] + whole / 2) / whole << layout_.green_shift |
                  (sum[2] + whole / 2) / whole << layout_.blue_shift | layout_.opaque;
     }
 }
@@ -330,7 +332,8 @@ void PictureScaler::mix_row(const Screen& screen, const Span& down, std::uint32_
             }
         }
         constexpr unsigned whole = screen_width * screen_height;
-        out[x] = (sum[0] + whole / 2) / whole << layout_.red_shift | (sum[1] + whole / 2) / whole << layout_.green_shift |
+        out[x] = (sum[0] + whole / 2) / whole << layout_.red_shift |
+                 (sum[1] + whole / 2) / whole << layout_.green_shift |
                  (sum[2] + whole / 2) / whole << layout_.blue_shift | layout_.opaque;
     }
 }

@@ -89,18 +89,18 @@ private:
         std::int32_t share_at = 0;
     };
     struct Axis {
-        std::vector<Span> spans;               // one per output column or row of the picture
-        std::vector<std::uint16_t> share_of;   // the shares of every span, in order
-        std::vector<int> first_output;         // per source pixel: the first output index touching it
-        std::vector<int> last_output;          // per source pixel: one past the last
+        std::vector<Span> spans;              // one per output column or row of the picture
+        std::vector<std::uint16_t> share_of;  // the shares of every span, in order
+        std::vector<int> first_output;        // per source pixel: the first output index touching it
+        std::vector<int> last_output;         // per source pixel: one past the last
         // An enlarged picture, walked by source pixel: each source pixel's
         // whole output pixels, then perhaps the seam it shares with the next.
         // Seams come in a few kinds, by the share of the first pixel.
-        bool walkable = false;                 // enlarged, with few kinds of seam
-        std::vector<std::uint16_t> pure_run;   // per source pixel: its whole output pixels
-        std::vector<std::int8_t> seam_after;   // per source pixel: the kind of the seam after it, or -1
-        std::vector<std::int8_t> kind_of;      // per output index: its seam's kind, or -1 when whole
-        std::vector<std::uint16_t> kinds;      // per kind: the first pixel's share
+        bool walkable = false;                // enlarged, with few kinds of seam
+        std::vector<std::uint16_t> pure_run;  // per source pixel: its whole output pixels
+        std::vector<std::int8_t> seam_after;  // per source pixel: the kind of the seam after it, or -1
+        std::vector<std::int8_t> kind_of;     // per output index: its seam's kind, or -1 when whole
+        std::vector<std::uint16_t> kinds;     // per kind: the first pixel's share
     };
     static Axis make_axis(int source_length, int output_length);
 
@@ -112,11 +112,11 @@ private:
 
     PictureRect picture_;
     PixelLayout layout_;
-    int factor_ = 0;            // the whole factor, when the picture is 640k x 480k; else 0
+    int factor_ = 0;  // the whole factor, when the picture is 640k x 480k; else 0
     Axis across_, down_;
-    std::uint32_t colours_[16] = {};        // the palette as output pixels
-    std::uint8_t channels_[16][3] = {};     // and as red, green, blue
-    std::uint64_t pairs_[256] = {};         // two neighbouring pixels at factor 1, by their two indices
+    std::uint32_t colours_[16] = {};                    // the palette as output pixels
+    std::uint8_t channels_[16][3] = {};                 // and as red, green, blue
+    std::uint64_t pairs_[256] = {};                     // two neighbouring pixels at factor 1, by their two indices
     alignas(16) std::uint8_t pixel_bytes_[4][16] = {};  // byte k (in memory order) of each colour's pixel
     // For a walkable picture, by seam kind and the two source pixels' indices
     // (first | second << 4): a seam column's colour, its red, green and blue

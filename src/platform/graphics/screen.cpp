@@ -3,8 +3,7 @@
 
 Screen screen{};
 
-const std::uint8_t default_registers[16] = {0,  1,  2,  3,  4,  5,  20, 7,
-                                            56, 57, 58, 59, 60, 61, 62, 63};
+const std::uint8_t default_registers[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 std::uint32_t ega_rgb(unsigned v) {
     auto channel = [](unsigned high, unsigned low) { return 0x55u * (2 * high + low); };

@@ -7,10 +7,10 @@
 
 struct HeadlessOptions {
     std::string program = "headless";  // names the program in the backend's own error lines
-    std::string keys;       // key codes, one byte each, in the order read
-    std::string shots_dir;  // where to write a PNG at every wait; empty: none
-    bool trace = false;     // log every text drawn
-    int fail_alloc = 0;     // the Nth block allocation fails; 0: none
+    std::string keys;                  // key codes, one byte each, in the order read
+    std::string shots_dir;             // where to write a PNG at every wait; empty: none
+    bool trace = false;                // log every text drawn
+    int fail_alloc = 0;                // the Nth block allocation fails; 0: none
 };
 
 // How the headless backend itself ends the program: the keys ran out while

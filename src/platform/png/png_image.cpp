@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -71,7 +71,8 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int
         // libpng's own words ("Read Error", "IDAT: CRC error") name no file
         // fault a player knows: they follow what it means.
         if (*error != "out of memory")
-            *error = error->empty() ? "damaged or cut-short PNG file" : "damaged or cut-short PNG file (" + *error + ")";
+            *error =
+                error->empty() ? "damaged or cut-short PNG file" : "damaged or cut-short PNG file (" + *error + ")";
         return false;
     }
     png_init_io(png, file);

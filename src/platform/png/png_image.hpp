@@ -10,8 +10,8 @@
 struct IndexedImage {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;   // width * height palette indices, row by row
-    std::vector<std::uint32_t> palette; // 0xRRGGBB per index (at most 256)
+    std::vector<std::uint8_t> pixels;    // width * height palette indices, row by row
+    std::vector<std::uint32_t> palette;  // 0xRRGGBB per index (at most 256)
 };
 
 // Writes image as an 8-bit indexed PNG. Returns what went wrong, naming the

@@ -2,9 +2,9 @@
 // (SDL's software framebuffer, no GPU renderer): the picture scaler turns
 // colour indices into the surface's pixels through the palette, placed and
 // sized by the picture's rule (the largest whole factor when it fills 85 %
-// of the height, otherwise the sharp 4:3 fit), black around it. The screen is shown only when the game waits, and then only the rows
-// that changed since it was last shown; a palette change, an expose, a
-// resize and a full-screen toggle show everything.
+// of the height, otherwise the sharp 4:3 fit), black around it. The screen is shown only when the game waits, and then
+// only the rows that changed since it was last shown; a palette change, an expose, a resize and a full-screen toggle
+// show everything.
 #include "sdl_backend.hpp"
 
 #include <SDL.h>
@@ -28,14 +28,14 @@
 namespace {
 
 SDL_Window* window = nullptr;
-SDL_Surface* surface = nullptr;     // the window's framebuffer; stale after a resize
-bool surface_stale = false;         // the window changed size: take the surface again
-SDL_Surface* shadow = nullptr;      // 32-bit pixels converted into when the surface has another format
-PictureScaler scaler;               // made for the surface's size
-int scaled_w = -1, scaled_h = -1;   // the size scaler was made for
-std::uint8_t shown_registers[16];   // the palette the surface shows
-bool surface_filled = false;        // the surface holds the whole picture and its borders
-bool upload_all = false;            // the display must get every pixel again (an expose)
+SDL_Surface* surface = nullptr;    // the window's framebuffer; stale after a resize
+bool surface_stale = false;        // the window changed size: take the surface again
+SDL_Surface* shadow = nullptr;     // 32-bit pixels converted into when the surface has another format
+PictureScaler scaler;              // made for the surface's size
+int scaled_w = -1, scaled_h = -1;  // the size scaler was made for
+std::uint8_t shown_registers[16];  // the palette the surface shows
+bool surface_filled = false;       // the surface holds the whole picture and its borders
+bool upload_all = false;           // the display must get every pixel again (an expose)
 bool full_screen = false;
 bool start_in_full_screen = false;  // asked for before the window opened
 KeyTranslator translator;
@@ -138,7 +138,8 @@ void present() {
         if (upload_all) rect = {0, 0, surface->w, surface->h};
         if (rect.h <= 0) return;
         if (SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0) break;
-        if (attempt == 1) graphics_failed("the window's surface was lost and could not be had again (" + sdl_error() + ")");
+        if (attempt == 1)
+            graphics_failed("the window's surface was lost and could not be had again (" + sdl_error() + ")");
         surface_stale = true;  // the surface taken again is converted whole
     }
     upload_all = false;
@@ -258,7 +259,7 @@ std::string folded(const std::string& text) {
 void skip_compose_file() {
     if (std::getenv("XCOMPOSEFILE")) return;
     if (const char* home = std::getenv("HOME"); home && *home) {
-        struct stat info{};
+        struct stat info {};
         if (::stat((std::string(home) + "/.XCompose").c_str(), &info) == 0) return;
     }
     setenv("XCOMPOSEFILE", "/dev/null", 0);
@@ -305,8 +306,9 @@ bool open_window(std::string& why) {
     // The window is made hidden at its whole factor, the size it returns to
     // when it leaves full screen, and shown once its minimum size is set.
     // Full screen at the start takes the same way as Alt+Enter afterwards.
-    window = SDL_CreateWindow("Zelmor Map", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
-                              screen_height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    window =
+        SDL_CreateWindow("Zelmor Map", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
+                         screen_height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
         why = std::string("no window could be made (") + sdl_error() + ")";
         SDL_Quit();

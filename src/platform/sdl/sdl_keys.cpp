@@ -8,6 +8,7 @@ struct ScanKey {
     SDL_Keycode key;
     int scan;
 };
+// clang-format off
 constexpr ScanKey scan_keys[] = {
     // Function keys; F11 toggles full screen instead.
     {SDLK_F1, 59}, {SDLK_F2, 60}, {SDLK_F3, 61}, {SDLK_F4, 62}, {SDLK_F5, 63},
@@ -20,19 +21,20 @@ constexpr ScanKey scan_keys[] = {
     {SDLK_KP_7, 71}, {SDLK_KP_8, 72}, {SDLK_KP_9, 73}, {SDLK_KP_4, 75}, {SDLK_KP_6, 77},
     {SDLK_KP_1, 79}, {SDLK_KP_2, 80}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
 };
+// clang-format on
 
 // Control keys that give one code of their own.
 struct ControlKey {
     SDL_Keycode key;
     int code;
 };
+// clang-format off
 constexpr ControlKey control_keys[] = {
     {SDLK_ESCAPE, 27}, {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
 };
+// clang-format on
 
-bool is_keypad_digit_key(SDL_Keycode key) {
-    return (key >= SDLK_KP_1 && key <= SDLK_KP_0) || key == SDLK_KP_PERIOD;
-}
+bool is_keypad_digit_key(SDL_Keycode key) { return (key >= SDLK_KP_1 && key <= SDLK_KP_0) || key == SDLK_KP_PERIOD; }
 
 KeyCodes one(int code) {
     KeyCodes out;

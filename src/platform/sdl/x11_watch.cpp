@@ -6,8 +6,8 @@
 
 namespace {
 
-Window watched = 0;                   // the game's window, 0 while not watched
-void (*on_lost)() = nullptr;          // what ends the program
+Window watched = 0;           // the game's window, 0 while not watched
+void (*on_lost)() = nullptr;  // what ends the program
 int (*sdl_error_handler)(Display*, XErrorEvent*) = nullptr;
 
 // Xlib calls this when the connection breaks; it must not return.

@@ -25,6 +25,7 @@
 
 // The page's side; Module.page is the object web/page.js hands the module.
 // (These bodies pass through the C preprocessor: no # and no ' in them.)
+// clang-format off
 EM_JS(int, page_open, (), { return Module["page"].open() ? 1 : 0; });
 EM_JS(void, page_show, (const void* pixels, int width, int height), {
     Module["page"].show(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
@@ -36,16 +37,17 @@ EM_ASYNC_JS(void, page_end, (int status), {
     Module["page"].end(status);
     await new Promise(() => {});
 });
+// clang-format on
 
 namespace {
 
-std::vector<std::uint32_t> pixels;    // the canvas's RGBA pixels
-int out_width = screen_width;         // the canvas's size in pixels
+std::vector<std::uint32_t> pixels;  // the canvas's RGBA pixels
+int out_width = screen_width;       // the canvas's size in pixels
 int out_height = screen_height;
 bool canvas_open = false;
 bool have_shown = false;
 std::uint32_t shown_generation = 0;
-char key_text[64];                    // the event's key (first half) and code (second half)
+char key_text[64];                      // the event's key (first half) and code (second half)
 constexpr int max_canvas_side = 16384;  // the largest canvas side the program draws
 
 // Draws the screen into the canvas's pixels and hands them to the page.

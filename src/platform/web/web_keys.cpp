@@ -12,6 +12,7 @@ struct ScanKey {
     int scan;
     bool take;
 };
+// clang-format off
 constexpr ScanKey scan_keys[] = {
     {"F1", 59, true}, {"F2", 60, true}, {"F3", 61, true}, {"F4", 62, true}, {"F5", 63, false},
     {"F6", 64, true}, {"F7", 65, true}, {"F8", 66, true}, {"F9", 67, true}, {"F10", 68, true},
@@ -25,6 +26,7 @@ constexpr ScanKey scan_keys[] = {
     {"Numpad6", 77, true}, {"Numpad1", 79, true}, {"Numpad2", 80, true}, {"Numpad3", 81, true},
     {"Numpad0", 82, true}, {"NumpadDecimal", 83, true},
 };
+// clang-format on
 
 // Control keys with one code of their own, by the key's name.
 struct ControlKey {

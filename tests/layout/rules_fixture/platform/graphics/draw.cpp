@@ -1,7 +1,7 @@
 #include "draw.hpp"
 
-#include <cstring>
 #include <unistd.h>
+#include <cstring>
 
 #include "platform/platform.hpp"
 #include "sys/mman.h"
