@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/raster.hpp"
 #include "platform/graphics/screen.hpp"
 
 namespace zelmap {
@@ -62,25 +63,10 @@ void fill_outline(const Canvas& c, const std::vector<Point>& outline, int colour
 
 // A line of width 1 or 2 pixels (a 2 x 2 brush) from a to b.
 void draw_line(const Canvas& c, Point a, Point b, int colour, int width) {
-    int x0 = round_px(a.x), y0 = round_px(a.y);
-    const int x1 = round_px(b.x), y1 = round_px(b.y);
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
+    walk_line(round_px(a.x), round_px(a.y), round_px(b.x), round_px(b.y), [&](int x, int y) {
         for (int oy = 0; oy < width; ++oy)
-            for (int ox = 0; ox < width; ++ox) c.plot(x0 + ox, y0 + oy, colour);
-        if (x0 == x1 && y0 == y1) return;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+            for (int ox = 0; ox < width; ++ox) c.plot(x + ox, y + oy, colour);
+    });
 }
 
 void draw_polyline(const Canvas& c, const std::vector<Point>& line, int colour, int width) {

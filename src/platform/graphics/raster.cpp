@@ -97,28 +97,6 @@ static_assert((stroked_units_per_size - 1 + stroked_max_advance * max_text_size 
                   max_mask_side);
 static_assert((max_mask_side - 1) * screen_width + max_mask_side - 1 <= std::numeric_limits<MaskPixel>::max());
 
-// The pixels of a one-pixel line from (x0, y0) to (x1, y1), both ends
-// included, stepped from the first end to the second.
-template <class Plot>
-void walk_line(int x0, int y0, int x1, int y1, Plot&& plot) {
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        plot(x0, y0);
-        if (x0 == x1 && y0 == y1) return;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
-}
-
 StrokedMasks draw_masks(int size, int phase) {
     StrokedMasks masks;
     // Rounded to nearest like stroked_pixels; every design unit is >= 0.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "screen.hpp"
 
@@ -15,6 +16,29 @@ constexpr int max_text_size = 10;
 // Fills the rectangle [x0, x1] x [y0, y1] with colour, clipped to target.
 // Taken in 64 bits, so that text placed far off the screen cannot overflow.
 void fill_rect(Screen& target, long long x0, long long y0, long long x1, long long y1, int colour);
+
+// The pixels of a one-pixel line from (x0, y0) to (x1, y1), both ends
+// included, stepped from the first end to the second: plot(x, y) for each.
+// The caller clips.
+template <class Plot>
+void walk_line(int x0, int y0, int x1, int y1, Plot&& plot) {
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        plot(x0, y0);
+        if (x0 == x1 && y0 == y1) return;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
 
 // Font 2's design units as pixels at size, rounded to nearest.
 long long stroked_pixels(long long units, int size);
