@@ -4,7 +4,7 @@
 #   bash setup.sh test   installs what the tests need, builds and runs every test;
 #                        then the same tests built with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer, 60 seconds of fuzzing the
-#                        picture reader, the browser version and its tests in
+#                        loader's walk over its picture, the browser version and its tests in
 #                        chromium, the Debian package built and checked, and
 #                        the benchmarks once (printed only)
 #   bash setup.sh web    installs what the browser version needs, builds it into
@@ -158,9 +158,10 @@ else
 fi
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-# The picture file fuzz target for 60 seconds; its whole log is long, so
-# only its end is shown (all of it when it found something).
-section "Fuzzing the picture reader and loader for 60 seconds"
+# The fuzz target of the walk the loader takes over its picture, for 60
+# seconds; its whole log is long, so only its end is shown (all of it when
+# it found something).
+section "Fuzzing the walk the loader takes over its picture file, for 60 seconds"
 if bash fuzz/run.sh build-fuzz 60 >"$logs/fuzz.log" 2>&1; then
   grep -E '^(Done|stat::)' "$logs/fuzz.log" || tail -n 5 "$logs/fuzz.log"
   fuzz_result="$(grep -E '^Done' "$logs/fuzz.log" || echo finished), nothing found"
