@@ -30,6 +30,10 @@ struct Backend {
     bool (*quit_requested)() = nullptr;
     // What to tell a player whose picture file is missing, or null.
     const char* missing_picture_hint = nullptr;
+    // True where the program's current folder is none the player knows (the
+    // page's files in memory): a picture that cannot be opened is then named
+    // without it, and the backend tells where the picture was to come from.
+    bool hide_current_folder = false;
 };
 
 // Makes backend the active one; it must live as long as the program.

@@ -35,6 +35,14 @@ std::string current_folder() {
     return shown_text(name);
 }
 
+// " in FOLDER" after "cannot be opened", or nothing where the backend's
+// current folder is none the player knows.
+std::string in_current_folder() {
+    const Backend* backend = active_backend();
+    if (backend && backend->hide_current_folder) return "";
+    return " in " + current_folder();
+}
+
 }  // namespace
 
 int open_regular_file(const char* path, long long& length, bool& not_regular) {
@@ -70,7 +78,7 @@ int open_picture_file(const char* name, long long& length, std::string& why) {
     if (not_regular || (error != ENOENT && stat(name, &info) == 0 && !S_ISREG(info.st_mode))) {
         why = "is not a regular file";
     } else {
-        why = "cannot be opened in " + current_folder() + ": " + std::strerror(error);
+        why = "cannot be opened" + in_current_folder() + ": " + std::strerror(error);
         if (const Backend* backend = active_backend(); error == ENOENT && backend && backend->missing_picture_hint)
             why += std::string(" (") + backend->missing_picture_hint + ")";
     }

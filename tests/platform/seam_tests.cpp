@@ -1,14 +1,19 @@
 // The seam between the game and the machine, over a backend of the test's
 // own: graphics mode on and off, what the platform does itself outside
-// graphics mode, the key queue and block memory.
+// graphics mode, the key queue, block memory and how a picture that cannot
+// be opened is named.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/backend.hpp"
+#include "platform/files.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/graphics_mode.hpp"
@@ -159,6 +164,44 @@ TEST_F(Seam, TheEndClosesGraphicsThenTellsTheBackendTheStatus) {
             end_program(12);
         },
         testing::ExitedWithCode(12), "^stop;end 12;$");
+}
+
+// A picture that cannot be opened is named with the current folder, and a
+// missing one with the backend's hint; where the backend's folder is none the
+// player knows, without the folder.
+TEST(PictureFile, ThatCannotBeOpenedIsNamedInTheFolderOrWithoutOne) {
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    std::string folder = (fs::temp_directory_path() / "zelmor-seam-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    fs::current_path(folder);
+    const std::string here = fs::canonical(folder).string();
+    std::ofstream("plain") << "a file, not a folder";
+    const Backend in_folder{.missing_picture_hint = "look beside the game"};
+    const Backend no_folder{.missing_picture_hint = "look beside the game", .hide_current_folder = true};
+    struct Case {
+        const Backend* backend;
+        const char* name;
+        std::string why;
+    };
+    const Case cases[] = {
+        {&in_folder, "zelpic.bgi",
+         "cannot be opened in " + here + ": No such file or directory (look beside the game)"},
+        {&in_folder, "plain/zelpic.bgi", "cannot be opened in " + here + ": Not a directory"},
+        {&no_folder, "zelpic.bgi", "cannot be opened: No such file or directory (look beside the game)"},
+        {&no_folder, "plain/zelpic.bgi", "cannot be opened: Not a directory"},
+        {nullptr, "zelpic.bgi", "cannot be opened in " + here + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        set_backend(c.backend);
+        long long length = -1;
+        std::string why;
+        EXPECT_EQ(open_picture_file(c.name, length, why), -1) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
+    set_backend(nullptr);
+    fs::current_path(before);
+    fs::remove_all(folder);
 }
 
 }  // namespace

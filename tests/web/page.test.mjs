@@ -66,10 +66,12 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
         const lines = (await page.textContent('#message')).split('\n');
         assert.equal(lines[0], 'The game has ended.');
         // The loader's own line, as the native game writes it; a missing
-        // file's names the program's folder (the page's is /) and ends with
-        // each backend's own hint.
+        // file's names no folder on the page (the program's is in memory,
+        // the next line names the address) and ends with each backend's own
+        // hint.
         const bare = (line) => (c.bytes === null ? line.replace(/ \([^()]*\)$/, '') : line);
-        assert.equal(bare(lines[1]), bare(expected.lines[0]).replace(expected.folder, '/'));
+        assert.equal(bare(lines[1]), bare(expected.lines[0]).replace(` in ${expected.folder}:`, ':'));
+        assert.doesNotMatch(lines[1], / in \/:/);
         assert.equal(lines[2].startsWith(`Fetched ${own.url}zelpic.bgi: `), true, lines[2]);
         assert.match(lines[2], c.said);
         assert.equal(lines.length, 3);

@@ -99,7 +99,10 @@ void web_pause(int ms) {
 
 void web_end(int status) { end_in_page(status); }
 
-// The page ends a game by a key or button, never by a signal.
+// The page ends a game by a key or button, never by a signal. The program's
+// folder is its files in memory, where the page writes the picture it
+// fetched: a picture that cannot be opened is named without it, and the page
+// names the address and the server's answer below the game's line.
 const Backend web_backend{
     .start_graphics = web_start,
     .stop_graphics = web_stop,
@@ -107,6 +110,7 @@ const Backend web_backend{
     .pause = web_pause,
     .on_end = web_end,
     .missing_picture_hint = "the page fetches it from beside itself when it starts",
+    .hide_current_folder = true,
 };
 
 }  // namespace
