@@ -1,8 +1,9 @@
 // The page around the game, appended to zelmor.js after the module's
-// factory createZelmor. It fetches the map picture, starts the program,
-// sizes the canvas, turns key events and touch buttons into the game's
-// keys, and shows the end. It runs only on events: while the game waits
-// nothing here runs either.
+// factory createZelmor. It fetches the program and the map picture once a
+// visit, starts each game as a new instance of that program, sizes the
+// canvas, turns key events and touch buttons into the game's keys, and
+// shows the end. It runs only on events: while the game waits nothing here
+// runs either.
 (function () {
   'use strict';
 
@@ -15,6 +16,7 @@
   const touch = byId('touch');
   const again = byId('again');
   const fullButton = byId('fullscreen');
+  const reload = byId('reload');
 
   // What tests and the start-up figures read: the waits the running program
   // has reached ("key", or "pause MS"), the frames shown, when the first one
@@ -30,6 +32,7 @@
   let current = null;    // the last program's module, also after its end, for drawing at a new size
   let context = null;
   let escapeHint = '';
+  let pictureFirst = false;  // the page's line on the picture goes before the loader's
 
   function say(text) { message.textContent = text; }
 
@@ -123,7 +126,8 @@
 
   function showEnd(status) {
     const lines = ['The game has ended.'];
-    if (status === 2) lines.push(...report.err, report.picture);
+    if (status === 2 && pictureFirst) lines.push(report.picture, ...report.err);
+    else if (status === 2) lines.push(...report.err, report.picture);
     else if (status === 12) lines.push(...report.out);
     else if (status === 255) lines.push(...report.err);
     say(lines.filter((line) => line).join('\n'));
@@ -131,27 +135,120 @@
     again.focus();
   }
 
-  // Fetches the picture; settles with its bytes (or null) and what the server said.
-  async function fetchPicture() {
-    const address = new URL('zelpic.bgi', document.baseURI).href;
+  // Fetches name from beside the page; settles with its bytes (or null),
+  // the type it came with and what the server said, named by its address.
+  async function fetchFile(name, options) {
+    const address = new URL(name, document.baseURI).href;
+    const fetched = 'Fetched ' + address + ': ';
     let response;
     try {
-      response = await fetch('zelpic.bgi', { cache: 'no-cache' });
+      response = await fetch(address, options);
     } catch (error) {
-      return { bytes: null, said: 'Fetched ' + address + ': no answer (' + error.message + ').' };
+      return { bytes: null, said: fetched + 'no answer (' + error.message + ').' };
     }
-    const answer = (response.status + ' ' + response.statusText).trim();
-    if (!response.ok) return { bytes: null, said: 'Fetched ' + address + ': ' + answer + '.' };
+    const answer = fetched + (response.status + ' ' + response.statusText).trim();
+    if (!response.ok) return { bytes: null, said: answer + '.' };
+    // The type as the server gave it, shown as text and never longer than a line.
+    const type = (response.headers.get('Content-Type') || '').slice(0, 100);
     try {
       const bytes = new Uint8Array(await response.arrayBuffer());
-      return { bytes, said: 'Fetched ' + address + ': ' + answer + ', ' + bytes.length + ' bytes.' };
+      return { bytes, type, answer, said: answer + ', ' + bytes.length + ' bytes.' };
     } catch (error) {
       // The server answered, but its file did not come whole (a dropped
       // connection, or more than the browser holds).
-      return { bytes: null,
-               said: 'Fetched ' + address + ': ' + answer + ', but the file could not be read whole ('
-                 + error.message + ').' };
+      return { bytes: null, said: answer + ', but the file could not be read whole (' + error.message + ').' };
     }
+  }
+
+  // A web page where a file of the game was expected: a network's login
+  // page, or a server's page of its own for an address it does not have.
+  function webPageInstead(file, what) {
+    if (!/^\s*(text\/html|application\/xhtml\+xml)\s*(;|$)/i.test(file.type)) return null;
+    return file.answer + ', but the server sent a web page (' + file.type + ', ' + file.bytes.length
+      + ' bytes) where ' + what + ' was expected.';
+  }
+
+  // The files the page waits for, by address, and what each is; named on
+  // the page while a start waits for them longer than a second.
+  const onTheirWay = new Map();
+  let namingSlowFiles = false;
+  function sayFilesOnTheirWay() {
+    say([...onTheirWay].map(([address, what]) => 'Fetching ' + what + ' ' + address + ' …').join('\n'));
+  }
+  async function fetchNamed(what, name, options) {
+    const address = new URL(name, document.baseURI).href;
+    onTheirWay.set(address, what);
+    try {
+      return await fetchFile(name, options);
+    } finally {
+      onTheirWay.delete(address);
+      if (namingSlowFiles) sayFilesOnTheirWay();
+    }
+  }
+
+  // Fetches the picture; settles with its bytes (or null) and what the
+  // server said, which comes before the loader's line when it sent a web page.
+  async function fetchPicture() {
+    const file = await fetchNamed('the map picture', 'zelpic.bgi', { cache: 'no-cache' });
+    const webPage = file.bytes && webPageInstead(file, 'the map picture');
+    return webPage ? { bytes: file.bytes, said: webPage, first: true } : { bytes: file.bytes, said: file.said };
+  }
+
+  // Fetches the program and compiles it; settles with the compiled program
+  // (or null) and what the server said, or what is wrong with its file.
+  async function loadProgram() {
+    const file = await fetchNamed('the program', 'zelmor.wasm');
+    if (!file.bytes) return { compiled: null, said: file.said };
+    const webPage = webPageInstead(file, 'the program');
+    if (webPage) return { compiled: null, said: webPage };
+    const got = file.answer + ', ' + file.bytes.length + ' bytes';
+    try {
+      return { compiled: await WebAssembly.compile(file.bytes), said: got };
+    } catch (error) {
+      if (!WebAssembly.validate(file.bytes)) {
+        return { compiled: null,
+                 said: got + ', but not the whole program: cut short or damaged (' + error.message + ').' };
+      }
+      return { compiled: null, said: got + ', but the browser would not compile it (' + error.message + ').' };
+    }
+  }
+
+  // The program and the picture of this visit: fetched once, at the first
+  // start. Every game of the visit, Play again's too, is a new instance of
+  // that compiled program with that picture, and asks nothing of the server:
+  // a new build put there meanwhile is never mixed with this page's script.
+  let visit = null;
+  function visitFiles() {
+    if (!visit) visit = Promise.all([loadProgram(), fetchPicture()]);
+    return visit;
+  }
+
+  // A new instance of the compiled program, the module around it made by
+  // the script's factory, which is handed the instance instead of fetching
+  // zelmor.wasm itself. Settles once the module is ready.
+  function newProgram(compiled, run) {
+    let failed;
+    const failure = new Promise((ok, fail) => { failed = fail; });
+    const made = createZelmor({
+      page: pageFor(run),
+      // No terminal here: standard input is empty, never a prompt dialog.
+      stdin: () => null,
+      print: (line) => { report.out.push(line); },
+      printErr: (line) => { report.err.push(line); },
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)).catch(failed);
+        return {};
+      },
+    });
+    return Promise.race([made, failure]);
+  }
+
+  // The game cannot start: the page says why, and offers a reload, which
+  // fetches the page, its script and its program anew.
+  function cannotLoad(said) {
+    say('The game could not be loaded.\n' + said);
+    reload.hidden = false;
+    reload.focus();
   }
 
   async function start() {
@@ -163,31 +260,39 @@
     wakeKey = null;
     again.hidden = true;
     say(escapeHint);
-    let module;
-    let picture;
-    // A picture that is slow to come (a stalled server, a slow network)
-    // is named after a second, so the page is never blank without a word.
+    // A file that is slow to come (a stalled server, a slow network) is
+    // named after a second, so the page is never blank without a word.
     const slow = setTimeout(() => {
-      if (run === report.runs) say('Fetching the map picture ' + new URL('zelpic.bgi', document.baseURI).href + ' …');
+      if (run !== report.runs) return;
+      namingSlowFiles = true;
+      sayFilesOnTheirWay();
     }, 1000);
+    let program;
+    let picture;
     try {
-      [picture, module] = await Promise.all([fetchPicture(), createZelmor({
-        page: pageFor(run),
-        // No terminal here: standard input is empty, never a prompt dialog.
-        stdin: () => null,
-        print: (line) => { report.out.push(line); },
-        printErr: (line) => { report.err.push(line); },
-      })]);
-    } catch (error) {
-      say('The game could not be loaded: ' + error + '.');
-      again.hidden = false;
-      return;
+      [program, picture] = await visitFiles();
     } finally {
       clearTimeout(slow);
+      namingSlowFiles = false;
+    }
+    if (run !== report.runs) return;
+    if (!program.compiled) {
+      cannotLoad(program.said);
+      return;
+    }
+    let module;
+    try {
+      module = await newProgram(program.compiled, run);
+    } catch (error) {
+      // A program of another build than this page's script (a cache that
+      // kept one of the two), or no memory for it.
+      cannotLoad(program.said + ', but it does not fit this page\'s script (' + error.message + ').');
+      return;
     }
     if (run !== report.runs) return;
     say(escapeHint);
     report.picture = picture.said;
+    pictureFirst = !!picture.first;
     if (picture.bytes) module.FS.writeFile('zelpic.bgi', picture.bytes);
     game = module;
     current = module;
@@ -257,11 +362,17 @@
     layout();
   }
 
+  // The page's words for the time before its script runs, and for a script
+  // that never comes, give way to the script's own.
+  byId('loading').hidden = true;
   if (location.protocol === 'file:') {
     say('Zelmor Map must be served by a web server: opened as a file, the browser does not run it.');
     return;
   }
+  // The Full screen button has kept its room unseen until now, so that the
+  // canvas stays where it is.
   fullButton.hidden = !document.fullscreenEnabled;
+  fullButton.classList.remove('undecided');
   if (window.matchMedia('(any-pointer: coarse)').matches) showTouch();
   document.addEventListener('touchstart', showTouch, { once: true, passive: true });
   document.addEventListener('keydown', onKey);
@@ -269,6 +380,7 @@
   touch.addEventListener('click', onButton);
   fullButton.addEventListener('click', () => { toggleFullScreen(); canvas.focus({ preventScroll: true }); });
   again.addEventListener('click', () => { start(); canvas.focus({ preventScroll: true }); });
+  reload.addEventListener('click', () => { location.reload(); });
   stage.addEventListener('pointerdown', () => canvas.focus({ preventScroll: true }));
   new ResizeObserver(layout).observe(stage);
   window.addEventListener('resize', layout);

@@ -1,15 +1,16 @@
 // The site as an installable web app that plays offline: the service
 // worker's cache, a new version replacing it whole, a new map picture, the
 // scope of a site below the server's root, the manifest, and the page
-// where service workers are not to be had.
+// where service workers are not to be had, whose Play again keeps to the
+// program of its visit.
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, readIndexedPng, replay, siteDir, startServer,
-  pressAtWaits, waitForEnd, waitForWaits,
+  buildDir, canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, readIndexedPng, replay, siteDir,
+  startServer, pressAtWaits, waitForEnd, waitForWaits,
 } from './support.mjs';
 
 let browser;
@@ -265,6 +266,37 @@ test('without service workers the page plays as before, and a reload fetches it 
     await context.close();
   } finally {
     expected.cleanup();
+    await server.close();
+  }
+});
+
+test('without service workers, Play again plays this visit\'s program, with a new build on the server', async () => {
+  const title = await replay('\\e');
+  // Another build: the empty program, whose imports differ from the game's.
+  const other = siteCopy('other-build', (copy) => {
+    for (const name of ['zelmor.js', 'zelmor.wasm']) cpSync(join(buildDir, 'wasm', 'empty', name), join(copy, name));
+  });
+  const server = await startServer(siteDir);
+  try {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 }, serviceWorkers: 'block' });
+    const { page, problems } = await openPage(context, server.url, { keepFrames: true });
+    await waitForWaits(page, 1);
+    await page.keyboard.press('Escape');
+    assert.equal(await waitForEnd(page), 1);
+    server.setRoot(other);
+    const asked = server.log.length;
+    await page.click('#again');
+    await waitForWaits(page, 1);
+    assert.deepEqual(await page.evaluate(() => [window.zelmorPage.runs, window.zelmorPage.status]), [2, null]);
+    assert.equal(await page.textContent('#message'), '');
+    assert.equal(firstDifference(await canvasAtWait(page, 1), readIndexedPng(title.shots[0])), null);
+    await page.keyboard.press('x');
+    await waitForWaits(page, 2);
+    assert.deepEqual(server.log.slice(asked), [], 'Play again asked the server nothing');
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    title.cleanup();
     await server.close();
   }
 });

@@ -1,7 +1,8 @@
 // The page around the game: the picture's fetch and the loader's own
-// failures, the end and Play again, the canvas's size by the sizing rule,
-// the touch buttons, full screen, an iframe, a page opened as a file, and
-// the feedback pause in real time.
+// failures, the program's fetch and its failures, a file slow to come, the
+// page's words before its script runs, the end and Play again, the canvas's
+// size by the sizing rule, the touch buttons, full screen, an iframe, a page
+// opened as a file, and the feedback pause in real time.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -14,6 +15,14 @@ import {
 } from './support.mjs';
 
 const picture = readFileSync(join(siteDir, 'zelpic.bgi'));
+const program = readFileSync(join(siteDir, 'zelmor.wasm'));
+// What a network's login page or a server's page for any address sends.
+const webPage = Buffer.from('<!DOCTYPE html>\n<html><head><title>Sign in</title></head>'
+  + '<body><form method="post"><input name="user"><button>Sign in</button></form></body></html>\n');
+const htmlType = 'text/html; charset=utf-8';
+// What the page says of that page where it expected what.
+const sentWebPage = (what) => new RegExp('^: 200 OK, but the server sent a web page '
+  + `\\(${htmlType}, ${webPage.length} bytes\\) where ${what} was expected\\.$`);
 const answers = 'abcdabcdabcdabcdabcda'.split('');
 
 // Problems but the browser's own report of a file the server did not give.
@@ -49,6 +58,9 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
       bytes: picture.subarray(0, 100) },
     { name: 'broken off after its headers', answer: { status: 200, body: picture, brokenAfter: 1000 },
       said: /: 200 OK, but the file could not be read whole \([^()]+\)\.$/, bytes: null },
+    // The page's line says what came before the loader's line says what it made of it.
+    { name: 'a web page in its place', answer: { status: 200, body: webPage, type: htmlType },
+      said: sentWebPage('the map picture'), bytes: webPage, pageFirst: true },
   ];
   for (const c of cases) {
     test(c.name, async () => {
@@ -65,15 +77,17 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
         assert.equal(await waitForEnd(page), 2);
         const lines = (await page.textContent('#message')).split('\n');
         assert.equal(lines[0], 'The game has ended.');
+        const [loaderLine, fetchedLine] = c.pageFirst ? [lines[2], lines[1]] : [lines[1], lines[2]];
         // The loader's own line, as the native game writes it; a missing
         // file's names no folder on the page (the program's is in memory,
         // the next line names the address) and ends with each backend's own
         // hint.
         const bare = (line) => (c.bytes === null ? line.replace(/ \([^()]*\)$/, '') : line);
-        assert.equal(bare(lines[1]), bare(expected.lines[0]).replace(` in ${expected.folder}:`, ':'));
-        assert.doesNotMatch(lines[1], / in \/:/);
-        assert.equal(lines[2].startsWith(`Fetched ${own.url}zelpic.bgi: `), true, lines[2]);
-        assert.match(lines[2], c.said);
+        assert.equal(bare(loaderLine), bare(expected.lines[0]).replace(` in ${expected.folder}:`, ':'));
+        assert.doesNotMatch(loaderLine, / in \/:/);
+        const fetchedAt = `Fetched ${own.url}zelpic.bgi`;
+        assert.equal(fetchedLine.startsWith(fetchedAt + ': '), true, fetchedLine);
+        assert.match(fetchedLine.slice(fetchedAt.length), c.said);
         assert.equal(lines.length, 3);
         // The lines took room from the canvas: it is laid out anew.
         await page.waitForFunction(() => document.getElementById('screen').width === 640);
@@ -90,19 +104,125 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
   }
 });
 
-test('a picture that stalls on its way is named on the page, and nothing is drawn meanwhile', async () => {
-  const own = await startServer(siteDir, { answers: { '/zelpic.bgi': { status: 200, body: picture, stallAfter: 1000 } } });
-  try {
-    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-    const { page, problems } = await openPage(context, own.url);
-    await page.waitForFunction(() => document.querySelector('#message').textContent.startsWith('Fetching'));
-    assert.equal(await page.textContent('#message'), `Fetching the map picture ${own.url}zelpic.bgi …`);
-    assert.equal(await page.evaluate(() => window.zelmorPage.frames), 0);
-    assert.deepEqual(realProblems(problems), []);
-    await context.close();
-  } finally {
-    await own.close();
+describe('a file that stalls on its way is named on the page as itself, and nothing is drawn meanwhile', () => {
+  const stalled = (body) => ({ status: 200, body, stallAfter: 1000 });
+  const cases = [
+    { name: 'the picture', answers: { '/zelpic.bgi': stalled(picture) },
+      said: (url) => `Fetching the map picture ${url}zelpic.bgi …` },
+    { name: 'the program', answers: { '/zelmor.wasm': stalled(program) },
+      said: (url) => `Fetching the program ${url}zelmor.wasm …` },
+    { name: 'both', answers: { '/zelpic.bgi': stalled(picture), '/zelmor.wasm': stalled(program) },
+      said: (url) => `Fetching the program ${url}zelmor.wasm …\nFetching the map picture ${url}zelpic.bgi …` },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const own = await startServer(siteDir, { answers: c.answers });
+      try {
+        const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+        const { page, problems } = await openPage(context, own.url);
+        await page.waitForFunction(() => document.querySelector('#message').textContent.startsWith('Fetching'));
+        assert.equal(await page.textContent('#message'), c.said(own.url));
+        assert.equal(await page.evaluate(() => window.zelmorPage.frames), 0);
+        assert.deepEqual(realProblems(problems), []);
+        await context.close();
+      } finally {
+        await own.close();
+      }
+    });
   }
+});
+
+describe('a program that cannot be had is named with its address and the server\'s answer', () => {
+  const cases = [
+    { name: 'missing (404)', answer: { status: 404, body: 'not here' }, said: /^: 404 Not Found\.$/ },
+    { name: 'a web page in its place', answer: { status: 200, body: webPage, type: htmlType },
+      said: sentWebPage('the program') },
+    { name: 'cut short on the server', answer: { status: 200, body: program.subarray(0, 1000) },
+      said: /^: 200 OK, 1000 bytes, but not the whole program: cut short or damaged \(.+\)\.$/ },
+    { name: 'broken off after its headers', answer: { status: 200, body: program, brokenAfter: 1000 },
+      said: /^: 200 OK, but the file could not be read whole \(.+\)\.$/ },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const own = await startServer(siteDir, { answers: { '/zelmor.wasm': c.answer } });
+      try {
+        const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+        const { page, problems } = await openPage(context, own.url);
+        await page.waitForFunction(() => document.querySelector('#message').textContent.startsWith('The game'));
+        const [first, fetched, ...more] = (await page.textContent('#message')).split('\n');
+        assert.equal(first, 'The game could not be loaded.');
+        const fetchedAt = `Fetched ${own.url}zelmor.wasm`;
+        assert.equal(fetched.startsWith(fetchedAt), true, fetched);
+        assert.match(fetched.slice(fetchedAt.length), c.said);
+        assert.doesNotMatch(fetched, /ASSERTIONS|Aborted|\.\.$/);
+        assert.deepEqual(more, []);
+        // Play again would start the same program again: the page offers a reload instead.
+        assert.equal(await page.isVisible('#again'), false);
+        assert.equal(await page.isVisible('#reload'), true);
+        assert.equal(await page.evaluate(() => window.zelmorPage.frames), 0);
+        assert.deepEqual(realProblems(problems), []);
+        await context.close();
+      } finally {
+        await own.close();
+      }
+    });
+  }
+});
+
+describe('before its script runs, the page says that the game is loading', () => {
+  const noScript = /^Zelmor Map needs JavaScript and WebAssembly\.$/;
+  const cases = [
+    { name: 'a zelmor.js that never comes (404): the words, and after a while what to check',
+      answers: { '/zelmor.js': { status: 404, body: 'not here' } }, options: {},
+      first: /^Zelmor Map is loading …$/, later:
+        /^Zelmor Map is loading …\s+If it does not start, check that the server gives zelmor\.js and zelmor\.wasm/ },
+    { name: 'scripts off: the noscript line alone', answers: {}, options: { javaScriptEnabled: false },
+      first: noScript, later: noScript },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const own = await startServer(siteDir, { answers: c.answers });
+      try {
+        const context = await browser.newContext({ viewport: { width: 800, height: 600 }, ...c.options });
+        const page = await context.newPage();
+        await page.goto(own.url);
+        const words = page.locator('#loading');
+        assert.equal(await words.isVisible(), true);
+        assert.match((await words.innerText()).trim(), c.first);
+        // What to check is shown a few seconds on, below the loading words.
+        await page.waitForTimeout(4500);
+        assert.match((await words.innerText()).trim(), c.later);
+        await context.close();
+      } finally {
+        await own.close();
+      }
+    });
+  }
+
+  test('with zelmor.js, the script takes the words away and the canvas stays where it was', async () => {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push('uncaught: ' + error.message));
+    // The script held back until the page has been seen without it.
+    let release;
+    const held = new Promise((ok) => { release = ok; });
+    await page.route('**/zelmor.js', async (route) => { await held; await route.continue(); });
+    await page.goto(server.url, { waitUntil: 'commit' });
+    await page.waitForSelector('#loading p', { state: 'visible', timeout: 5000 });
+    const box = () => page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    const before = await box();
+    release();
+    await waitForWaits(page, 1);
+    assert.equal(await page.isVisible('#loading'), false);
+    assert.equal(await page.isVisible('#fullscreen'), true);
+    assert.deepEqual(await box(), before);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
 });
 
 test('graphics that cannot start end the game with status 255 and the game\'s line', async () => {
@@ -146,8 +266,9 @@ test('the end leaves the screen and a Play again button that starts a fresh prog
     assert.equal(await page.textContent('#message'), '');
     assert.equal(firstDifference(await canvasAtWait(page, 1), readIndexedPng(title.shots[0])), null);
     // The fresh program plays a whole game with its globals from zero,
-    // and fetched the picture again (a new map needs no rebuild).
-    assert.equal(await pictureFetches(), 2);
+    // with the picture of this visit, fetched once (a new map is taken at
+    // the next visit).
+    assert.equal(await pictureFetches(), 1);
     await page.keyboard.press('Escape');
     assert.equal(await waitForEnd(page), 1);
     await page.click('#again');

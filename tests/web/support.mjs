@@ -30,8 +30,9 @@ const types = {
 
 // Serves root under prefix ("/" or "/some/folder/") on 127.0.0.1 at a port
 // the system picks. answers maps a path to { status, body } given instead
-// of the file (a missing or damaged picture; with brokenAfter, only that
-// many bytes of the body before the connection breaks; with stallAfter, that many and then
+// of the file (a missing or damaged picture; with type, as that type and
+// not the one of its name; with brokenAfter, only that many bytes of the
+// body before the connection breaks; with stallAfter, that many and then
 // nothing until the server closes); log collects the paths asked;
 // setRoot serves another folder from then on (another build of the site).
 export async function startServer(root, { prefix = '/', answers = {} } = {}) {
@@ -40,8 +41,8 @@ export async function startServer(root, { prefix = '/', answers = {} } = {}) {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     log.push(path);
     if (answers[path]) {
-      const { status, body = '', brokenAfter, stallAfter } = answers[path];
-      const headers = { 'Content-Type': types[extname(path)] || 'application/octet-stream' };
+      const { status, body = '', type, brokenAfter, stallAfter } = answers[path];
+      const headers = { 'Content-Type': type || types[extname(path)] || 'application/octet-stream' };
       if (stallAfter !== undefined) {
         // The whole body announced, its first bytes sent, then nothing more.
         response.writeHead(status, { ...headers, 'Content-Length': body.length });
