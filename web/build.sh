@@ -6,7 +6,9 @@
 #            icons (and zelmor-replay, which the browser tests compare with)
 #   wasm/    the Emscripten build of the game (web/CMakeLists.txt)
 #   site/    the site, the files a web server serves and nothing else
-# and with --zip also zelmor-web-VERSION.zip of the site, in a folder of that name.
+# and with --zip also zelmor-web-VERSION.zip of the site, in a folder of that
+# name. At its end it prints each file of the site with its size, raw and
+# under gzip -9.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build-web
@@ -38,6 +40,23 @@ emcmake cmake -S "$here" -B "$build/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$node" "-DZELMOR_NATIVE_DIR=$build/native" "-DZELMOR_SITE_DIR=$build/site" >/dev/null
 cmake --build "$build/wasm" -j "$jobs"
 
+# Each file of the site, its bytes raw and under gzip -9 (as a server that
+# compresses sends it), measured as bench/web_figures.mjs measures them.
+site_sizes() {
+  echo "the site's files (bytes, and gzip -9):"
+  "$node" -e '
+    const { readdirSync, readFileSync, statSync } = require("node:fs");
+    const { join } = require("node:path");
+    const { gzipSync } = require("node:zlib");
+    for (const name of readdirSync(process.argv[1]).sort()) {
+      const file = join(process.argv[1], name);
+      if (!statSync(file).isFile()) continue;
+      const bytes = readFileSync(file);
+      const gzip = gzipSync(bytes, { level: 9 }).length;
+      console.log(`  ${name.padEnd(22)} ${String(bytes.length).padStart(9)} ${String(gzip).padStart(9)}`);
+    }' "$1"
+}
+
 if [ "$zip" = yes ]; then
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/wasm/CMakeCache.txt")
   name=zelmor-web-$version
@@ -47,4 +66,5 @@ if [ "$zip" = yes ]; then
   rm -rf "${build:?}/$name"
   echo "wrote $build/$name.zip"
 fi
+site_sizes "$build/site"
 echo "the site is in $build/site"
