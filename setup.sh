@@ -42,6 +42,9 @@ test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-d
 # its tests drive Debian's chromium with npm's playwright-core.
 web_packages="$game_packages emscripten nodejs python3"
 web_test_packages="$web_packages chromium"
+# nginx: one browser test serves the site through web/nginx.conf, with an
+# nginx the test starts itself; the package's own service is never started.
+server_test_packages="nginx"
 
 install() {
   local missing=""
@@ -51,6 +54,28 @@ install() {
     # shellcheck disable=SC2086
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
   fi
+}
+
+# Installs packages whose services must not start: while they install, a
+# policy-rc.d denies every start (as on a machine without an init
+# system), unless the machine has a policy of its own.
+install_without_services() {
+  local missing="" p
+  for p in "$@"; do dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"; done
+  [ -n "$missing" ] || return 0
+  if [ -e /usr/sbin/policy-rc.d ]; then
+    # shellcheck disable=SC2086
+    install $missing
+    return
+  fi
+  trap 'as_root rm -f /usr/sbin/policy-rc.d' EXIT
+  as_root sh -c 'printf "#!/bin/sh\nexit 101\n" >/usr/sbin/policy-rc.d && chmod 755 /usr/sbin/policy-rc.d'
+  local status=0
+  # shellcheck disable=SC2086
+  install $missing || status=$?
+  as_root rm -f /usr/sbin/policy-rc.d
+  trap - EXIT
+  return "$status"
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -116,6 +141,8 @@ fi
 
 # shellcheck disable=SC2086
 install $test_packages $web_test_packages
+# shellcheck disable=SC2086
+install_without_services $server_test_packages
 # A newer nodejs brings its own npm and conflicts with Debian's npm package.
 command -v npm >/dev/null 2>&1 || install npm
 

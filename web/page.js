@@ -88,6 +88,7 @@
         if (stale()) return;
         report.waits.push(kind === 'pause' ? 'pause ' + ms : 'key');
         report.waitTimes.push(performance.now());
+        if (report.waits.length === firstQuestionWait) pictureRead(game);
         // Tests ask for a copy of the canvas at every wait, also at those
         // that keys typed ahead pass at once.
         if (window.zelmorKeepFrames) report.frameAt[report.waits.length] = canvasRgb();
@@ -101,6 +102,19 @@
         showEnd(status);
       },
     };
+  }
+
+  // The game has read the map picture without a fault once it waits at its
+  // first question (its third wait: the title, the instructions, then the
+  // question over the map). Only then does the service worker keep a new
+  // picture for offline, so one that came damaged (cut short in a deploy)
+  // never replaces the last good one; the game's own checks decide.
+  const firstQuestionWait = 3;
+  function pictureRead(program) {
+    const worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+    if (!worker || !program) return;
+    const bytes = program.FS.readFile('zelpic.bgi');
+    worker.postMessage({ kind: 'picture read', bytes }, [bytes.buffer]);
   }
 
   // The canvas's pixels as RGB bytes (in base64), with its size.

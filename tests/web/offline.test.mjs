@@ -9,8 +9,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  buildDir, canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, readIndexedPng, replay, siteDir,
-  startServer, pressAtWaits, waitForEnd, waitForWaits,
+  buildDir, canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, playToFirstQuestion, pressAtWaits,
+  readIndexedPng, replay, rewriteWorker, siteDir, startServer, visit, waitForCachedPicture, waitForEnd, waitForWaits,
 } from './support.mjs';
 
 let browser;
@@ -30,30 +30,6 @@ function siteCopy(name, change = () => {}) {
   cpSync(siteDir, copy, { recursive: true });
   change(copy);
   return copy;
-}
-
-// Opens the page and waits until its service worker is active and
-// controls it, so that the site's files are in the cache.
-async function visit(context, url) {
-  const opened = await openPage(context, url, { keepFrames: true });
-  await waitForWaits(opened.page, 1);
-  await opened.page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    if (!navigator.serviceWorker.controller) {
-      await new Promise((ok) => navigator.serviceWorker.addEventListener('controllerchange', ok, { once: true }));
-    }
-  });
-  return opened;
-}
-
-// Plays to the first question and compares the canvas with zelmor-replay's at each wait.
-async function playToFirstQuestion(page, expected) {
-  await pressAtWaits(page, 'xx');
-  await waitForWaits(page, 3);
-  for (let i = 1; i <= 3; ++i) {
-    const difference = firstDifference(await canvasAtWait(page, i), readIndexedPng(expected.shots[i - 1]));
-    assert.equal(difference, null, `the canvas at wait ${i} differs at ${difference}`);
-  }
 }
 
 // The names of this origin's caches and the paths each holds, asked from a
@@ -97,11 +73,9 @@ test('visited once, the game plays to its first question with the network gone',
 test('below the server\'s root, a new version replaces the cache whole; the worker keeps to its folder', async () => {
   const first = siteCopy('first');
   const second = siteCopy('second', (copy) => {
-    const worker = join(copy, 'service-worker.js');
-    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const version = '[^']*';/,
-                                                               "const version = 'second';"));
     const page = join(copy, 'index.html');
     writeFileSync(page, readFileSync(page, 'utf8').replace('</body>', '<!-- the second build -->\n</body>'));
+    rewriteWorker(copy, 'second');
   });
   const server = await startServer(first, {
     prefix: '/school/maps/zelmor/',
@@ -168,7 +142,8 @@ test('below the server\'s root, a new version replaces the cache whole; the work
   }
 });
 
-test('a new map picture is taken at the next visit with a network, and kept for offline', async () => {
+test('a new map picture is taken at the next visit with a network, and kept for offline once read', async () => {
+  const expected = await replay('xx');
   const site = siteCopy('picture');
   const server = await startServer(site);
   try {
@@ -176,12 +151,16 @@ test('a new map picture is taken at the next visit with a network, and kept for 
     const { page, problems } = await visit(context, server.url);
     const size = readFileSync(join(site, 'zelpic.bgi')).length;
     assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`, ${size} bytes\\.$`));
-    // A map author puts another picture beside the page.
+    // A map author puts another picture beside the page (the game reads
+    // no further than its blocks, so it plays as the first one does).
     const other = Buffer.concat([readFileSync(join(site, 'zelpic.bgi')), Buffer.from('and more')]);
     writeFileSync(join(site, 'zelpic.bgi'), other);
     await page.reload();
     await waitForWaits(page, 1);
     assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`, ${other.length} bytes\\.$`));
+    // It is kept once the game has read it: at the first question.
+    await playToFirstQuestion(page, expected);
+    await waitForCachedPicture(page, other.length);
     await context.setOffline(true);
     await page.reload();
     await waitForWaits(page, 1);
@@ -189,6 +168,7 @@ test('a new map picture is taken at the next visit with a network, and kept for 
     assert.deepEqual(problems, []);
     await context.close();
   } finally {
+    expected.cleanup();
     await server.close();
   }
 });

@@ -1,7 +1,9 @@
 // What the browser tests share: a static server on a free port of
 // 127.0.0.1, Debian's chromium through playwright-core, the native
-// zelmor-replay and its PNG shots, and the page's canvas read back.
-import { execFile } from 'node:child_process';
+// zelmor-replay and its PNG shots, the page's canvas read back, and a
+// visit that leaves the site in its service worker's cache.
+import assert from 'node:assert/strict';
+import { execFile, execFileSync } from 'node:child_process';
 import { createReadStream, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -35,11 +37,17 @@ const types = {
 // body before the connection breaks; with stallAfter, that many and then
 // nothing until the server closes); log collects the paths asked;
 // setRoot serves another folder from then on (another build of the site).
+// An answer may also be a function (request, response) that answers as it
+// likes: a server that never answers, redirects, or sends slowly.
 export async function startServer(root, { prefix = '/', answers = {} } = {}) {
   const log = [];
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     log.push(path);
+    if (typeof answers[path] === 'function') {
+      answers[path](request, response);
+      return;
+    }
     if (answers[path]) {
       const { status, body = '', type, brokenAfter, stallAfter } = answers[path];
       const headers = { 'Content-Type': type || types[extname(path)] || 'application/octet-stream' };
@@ -241,4 +249,81 @@ export function firstDifference(a, b) {
     }
   }
   return null;
+}
+
+// Opens the page and waits until its service worker is active and
+// controls it, so that the site's files are in the cache.
+export async function visit(context, url) {
+  const opened = await openPage(context, url, { keepFrames: true });
+  await waitForWaits(opened.page, 1);
+  await opened.page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((ok) => navigator.serviceWorker.addEventListener('controllerchange', ok, { once: true }));
+    }
+  });
+  return opened;
+}
+
+// Plays to the first question and compares the canvas with zelmor-replay's at each wait.
+export async function playToFirstQuestion(page, expected) {
+  await pressAtWaits(page, 'xx');
+  await waitForWaits(page, 3);
+  for (let i = 1; i <= 3; ++i) {
+    const difference = firstDifference(await canvasAtWait(page, i), readIndexedPng(expected.shots[i - 1]));
+    assert.equal(difference, null, `the canvas at wait ${i} differs at ${difference}`);
+  }
+}
+
+// Writes the service worker of a copy of the site as the build does, from
+// the copy's own files, with version as its version: the copy is then a
+// build of its own.
+export function rewriteWorker(copy, version) {
+  const kept = readdirSync(copy).filter((name) => !['zelpic.bgi', 'service-worker.js'].includes(name));
+  const worker = join(copy, 'service-worker.js');
+  execFileSync('python3', [join(top, 'web', 'make_worker.py'), join(top, 'web', 'service-worker.js'), worker, version,
+                           ...kept.map((name) => join(copy, name))]);
+  const text = readFileSync(worker, 'utf8');
+  writeFileSync(worker, text.replace(/const version = '[^']*';/, `const version = '${version}';`));
+}
+
+// A file of the site as this version's cache holds it, asked in a page of
+// the site: its bytes, or null when the cache holds none.
+export async function cachedFile(page, name) {
+  const text = await page.evaluate(async (file) => {
+    const scope = (await navigator.serviceWorker.ready).scope;
+    const own = (await caches.keys()).find((key) => key.startsWith('zelmor-map ') && key.endsWith(' ' + scope));
+    const response = own && await (await caches.open(own)).match(new URL(file, scope).href);
+    if (!response) return null;
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    let out = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      out += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(out);
+  }, name);
+  return text === null ? null : Buffer.from(text, 'base64');
+}
+
+// Puts bytes in this version's cache in place of a file of the site (a
+// damaged copy on the disk), or with null takes the file out.
+export async function putInCache(page, name, bytes) {
+  await page.evaluate(async ([file, text]) => {
+    const scope = (await navigator.serviceWorker.ready).scope;
+    const own = (await caches.keys()).find((key) => key.startsWith('zelmor-map ') && key.endsWith(' ' + scope));
+    const cache = await caches.open(own);
+    const address = new URL(file, scope).href;
+    if (text === null) await cache.delete(address);
+    else await cache.put(address, new Response(Uint8Array.from(atob(text), (c) => c.charCodeAt(0))));
+  }, [name, bytes === null ? null : Buffer.from(bytes).toString('base64')]);
+}
+
+// Waits until the cache holds a picture of length bytes (the worker keeps
+// a new one once the page has told it that the game read it).
+export async function waitForCachedPicture(page, length) {
+  for (let i = 0; i < 100; ++i) {
+    if ((await cachedFile(page, 'zelpic.bgi'))?.length === length) return;
+    await new Promise((ok) => setTimeout(ok, 50));
+  }
+  assert.fail(`the cache never held a picture of ${length} bytes`);
 }
