@@ -28,6 +28,11 @@ struct Backend {
     // True when the player asked the game to end (SIGINT, SIGTERM, the
     // window closed) and the request waits to be handled; may be null.
     bool (*quit_requested)() = nullptr;
+    // A game's progress (progress.hpp): a question asked, an answer
+    // judged, a score shown. Each may be null: not listened to.
+    void (*asked)(int number, const char* question, const char* choices) = nullptr;
+    void (*answered)(int number, char key, char right) = nullptr;
+    void (*scored)(int correct, int tries) = nullptr;
     // What to tell a player whose picture file is missing, or null.
     const char* missing_picture_hint = nullptr;
     // True where the program's current folder is none the player knows (the

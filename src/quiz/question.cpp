@@ -7,6 +7,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics_mode.hpp"
 #include "platform/platform.hpp"
+#include "platform/progress.hpp"
 #include "quiz/bank.hpp"
 #include "quiz/score.hpp"
 
@@ -65,6 +66,7 @@ void ask_question() {
     setcolor(15);
     write_line_at(0, 390, "%s", questions[qnum]);
     write_line_at(0, 410, "%s", choices[qnum]);
+    report_question(qnum + 1, questions[qnum], choices[qnum]);
     // The key already in last_key is looked at before any is read; every
     // key but a, b, c, d and ESC is dropped without a sign.
     while (!is_answer_or_esc(last_key)) last_key = static_cast<std::int16_t>(read_key());
@@ -75,6 +77,7 @@ void ask_question() {
         closegraph();
         end_program(exit_quit);
     }
+    report_answer(qnum + 1, static_cast<char>(last_key), answer_key[qnum]);
     if (last_key == answer_key[qnum])
         show_correct();
     else

@@ -5,6 +5,7 @@
 #include "flow/write_line.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/platform.hpp"
+#include "platform/progress.hpp"
 
 std::int16_t num_correct = 0;
 std::int16_t num_tries = 0;
@@ -23,6 +24,7 @@ void score_screen() {
         const std::int16_t percent = static_cast<std::int16_t>(100 * num_correct / num_tries);
         write_line_at(170, 240, "Percent = %d", percent);
     }
+    report_score(num_correct, num_tries);
     press_any_key();
 }
 

@@ -17,15 +17,16 @@ struct Drawn {
 };
 std::vector<Drawn> drawn;
 void remember(int x, int y, int, int, int, const char* text) { drawn.push_back({x, y, text}); }
+const DrawingObserver rememberer{.text = remember};
 
 class WriteLine : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_graphics();
-        set_text_observer(remember);
+        set_drawing_observer(&rememberer);
         drawn.clear();
     }
-    void TearDown() override { set_text_observer(nullptr); }
+    void TearDown() override { set_drawing_observer(nullptr); }
 };
 
 struct Style {

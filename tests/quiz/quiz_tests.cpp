@@ -114,6 +114,70 @@ TEST_F(Quiz, ScoresAndTruncatedPercentages) {
     }
 }
 
+// The trace's lines of the kinds named, in order.
+std::vector<std::string> events(const RunResult& run, const std::vector<std::string>& kinds) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines_with(run.err, ""))
+        for (const std::string& kind : kinds)
+            if (line.rfind(kind + " ", 0) == 0 || line == kind) found.push_back(line);
+    return found;
+}
+
+// The game's progress as it reports it: each question once it is on the
+// screen, each answer once judged (a dropped key is none), each score.
+TEST_F(Quiz, ReportsItsQuestionsAnswersAndScores) {
+    struct ProgressCase {
+        const char* name;
+        std::string keys;
+        std::vector<std::string> progress;
+    };
+    // Question 5's right answer is c; the game's fifth answer here is a.
+    const std::string one_wrong = answers.substr(0, 4) + "a" + answers.substr(5);
+    std::vector<std::string> whole;
+    for (int q = 1; q <= 21; ++q) {
+        whole.push_back("question " + std::to_string(q));
+        whole.push_back("answer " + std::to_string(q) + " " + one_wrong[q - 1] + " " + answers[q - 1]);
+    }
+    whole.push_back("score 20 21");
+    whole.push_back("question 1");
+    whole.push_back("score 0 0");
+    const ProgressCase cases[] = {
+        {"ESC at the first question: asked, none answered", opening + "\\ex", {"question 1", "score 0 0"}},
+        {"a whole game with one wrong answer, then ESC at the second game's first question",
+         opening + one_wrong + "xy\\e\\e", whole},
+        {"ESC at the title: no game, nothing reported", "\\e", {}},
+    };
+    for (const ProgressCase& c : cases) {
+        const RunResult run = play(c.keys);
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.err;
+        EXPECT_EQ(events(run, {"question", "answer", "score"}), c.progress) << c.name;
+    }
+}
+
+// Where the reports, the bars and the clears come among the waits: a
+// question once its band is drawn and before its key is read, an answer
+// after its key and before its feedback's pause, the score before its
+// prompt's key; every clearing of the screen and the question band's bar.
+TEST_F(Quiz, TheTraceTellsWhenEachHappens) {
+    const RunResult run = play(opening + "Ab.\\e\\e");
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> expected = {
+        "clear",      "clear",
+        "key 120",                // graphics mode on, the title
+        "clear",      "key 120",  // the instructions
+        "clear",      "bar 0 388 639 449 0",
+        "question 1", "key 65",
+        "key 98",     "answer 1 b b",
+        "pause 2000", "bar 0 388 639 449 0",
+        "question 2", "key 46",
+        "key 27",  // a dropped key, then ESC
+        "clear",      "clear",
+        "score 1 1",  "key 27",  // the score screen, left by ESC
+        "clear",                 // graphics mode off
+    };
+    EXPECT_EQ(events(run, {"question", "answer", "score", "key", "pause", "clear", "bar"}), expected);
+}
+
 TEST_F(Quiz, EachFeedbackLastsTwoSecondsOnTheClock) {
     const RunResult run = play(opening + answers + "xn");
     EXPECT_EQ(run.status, 0) << run.err;

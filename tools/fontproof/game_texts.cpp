@@ -51,9 +51,10 @@ std::vector<DrawnText> texts_drawn_by(void (*routine)(), const std::string& rout
     keys = routine_keys;
     next_key = 0;
     caught = &texts;
-    set_text_observer(catch_text);
+    const DrawingObserver catcher{.text = catch_text};
+    set_drawing_observer(&catcher);
     routine();
-    set_text_observer(nullptr);
+    set_drawing_observer(nullptr);
     caught = nullptr;
     if (next_key != keys.size()) keys_do_not_match("leave keys unread that the sheet gives them");
     return texts;

@@ -29,7 +29,10 @@ const char* const usage =
     "  KEYS            characters, with \\e ESC, \\r Enter, \\n, \\t, \\b, \\0, \\\\, \\xNN\n"
     "  --shots DIR     write a PNG of the screen at every wait and at the end\n"
     "                  of graphics mode into DIR (made if missing)\n"
-    "  --trace         log every text drawn: ms, x, y, colour, font, size, text\n"
+    "  --trace         log what is drawn and the game's progress, one line each:\n"
+    "                  text X Y COLOUR FONT SIZE TEXT, bar LEFT TOP RIGHT BOTTOM\n"
+    "                  COLOUR, clear, question N, answer N KEY RIGHT, score\n"
+    "                  CORRECT TRIES (each after its ms)\n"
     "  --fail-alloc N  the Nth picture block allocation fails\n"
     "Writes one line per wait to standard error (\"<ms>\\t<what waited>\") and\n"
     "ends with the game's exit status; 3 when the keys run out, 64 on its own errors.\n";

@@ -20,13 +20,14 @@ int text_font = 0;
 int text_size = 1;
 int fill_pattern = SOLID_FILL;
 int fill_colour = 15;
-TextObserver text_observer = nullptr;
+const DrawingObserver* observer = nullptr;
 
 inline bool on_screen(int x, int y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
 
 }  // namespace
 
 void reset_graphics() {
+    if (observer && observer->clear) observer->clear();
     std::memset(screen.pixels, 0, sizeof screen.pixels);
     std::memcpy(screen.registers, default_registers, sizeof screen.registers);
     draw_colour = 15;
@@ -46,9 +47,10 @@ int graphresult() {
 
 void set_graph_result(int code) { result_code = code; }
 
-void set_text_observer(TextObserver observer) { text_observer = observer; }
+void set_drawing_observer(const DrawingObserver* chosen) { observer = chosen; }
 
 void clearviewport() {
+    if (observer && observer->clear) observer->clear();
     std::memset(screen.pixels, 0, sizeof screen.pixels);
     screen_touched();
 }
@@ -69,7 +71,7 @@ void settextstyle(int font, int, int size) {
 
 void outtextxy(int x, int y, const char* text) {
     if (!text) return;
-    if (text_observer) text_observer(x, y, draw_colour, text_font, text_size, text);
+    if (observer && observer->text) observer->text(x, y, draw_colour, text_font, text_size, text);
     if (text_font == 0)
         draw_bitmap_text(screen, x, y, text_size, draw_colour, text);
     else
@@ -108,7 +110,9 @@ void setfillstyle(int pattern, int colour) {
 void bar(int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    fill_rect(screen, left, top, right, bottom, fill_pattern == EMPTY_FILL ? 0 : fill_colour);
+    const int colour = fill_pattern == EMPTY_FILL ? 0 : fill_colour;
+    if (observer && observer->bar) observer->bar(left, top, right, bottom, colour);
+    fill_rect(screen, left, top, right, bottom, colour);
     rows_touched(top, static_cast<long long>(bottom) + 1);
 }
 

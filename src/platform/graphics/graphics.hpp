@@ -45,11 +45,22 @@ int graphresult();
 // reports through it that no display could be had.
 void set_graph_result(int code);
 
-// Told of every text outtextxy draws, before it is drawn, with the style in
-// force: its top-left corner, colour, font, size and the text itself.
-using TextObserver = void (*)(int x, int y, int colour, int font, int size, const char* text);
-// Makes observer the one that is told of texts; nullptr: none.
-void set_text_observer(TextObserver observer);
+// Told of what the drawing calls put on the screen, each before it is
+// drawn: every text outtextxy draws, with the style in force (its top-left
+// corner, colour, font, size and the text itself); every bar, its corners
+// in order (left <= right, top <= bottom, as given, before clipping) and
+// the colour it fills with; every clearing of the whole screen
+// (clearviewport, reset_graphics). Any entry may be null. Whoever listens
+// learns from these what text the screen holds (the headless trace, the
+// browser page's words for screen readers, fontproof).
+struct DrawingObserver {
+    void (*text)(int x, int y, int colour, int font, int size, const char* text) = nullptr;
+    void (*bar)(int left, int top, int right, int bottom, int colour) = nullptr;
+    void (*clear)() = nullptr;
+};
+// Makes observer the one that is told; nullptr: none. It must live as long
+// as it is the one.
+void set_drawing_observer(const DrawingObserver* observer);
 
 // Whole screen colour 0; fill and text settings kept.
 void clearviewport();

@@ -55,9 +55,30 @@ void headless_pause(int ms) {
 
 bool headless_refuses_memory(std::size_t) { return ++allocations == options.fail_alloc; }
 
+unsigned long long now() { return static_cast<unsigned long long>(clock_ms); }
+
 void trace_text(int x, int y, int colour, int font, int size, const char* text) {
-    std::fprintf(stderr, "%llu\ttext %d %d %d %d %d %s\n", static_cast<unsigned long long>(clock_ms), x, y, colour,
-                 font, size, text);
+    std::fprintf(stderr, "%llu\ttext %d %d %d %d %d %s\n", now(), x, y, colour, font, size, text);
+}
+
+void trace_bar(int left, int top, int right, int bottom, int colour) {
+    std::fprintf(stderr, "%llu\tbar %d %d %d %d %d\n", now(), left, top, right, bottom, colour);
+}
+
+void trace_clear() { std::fprintf(stderr, "%llu\tclear\n", now()); }
+
+const DrawingObserver tracer{.text = trace_text, .bar = trace_bar, .clear = trace_clear};
+
+void trace_question(int number, const char*, const char*) {
+    if (options.trace) std::fprintf(stderr, "%llu\tquestion %d\n", now(), number);
+}
+
+void trace_answer(int number, char key, char right) {
+    if (options.trace) std::fprintf(stderr, "%llu\tanswer %d %c %c\n", now(), number, key, right);
+}
+
+void trace_score(int correct, int tries) {
+    if (options.trace) std::fprintf(stderr, "%llu\tscore %d %d\n", now(), correct, tries);
 }
 
 void headless_end(int) { std::fflush(stderr); }
@@ -69,6 +90,9 @@ const Backend headless_backend{
     .pause = headless_pause,
     .refuse_memory = headless_refuses_memory,
     .on_end = headless_end,
+    .asked = trace_question,
+    .answered = trace_answer,
+    .scored = trace_score,
     .missing_picture_hint = "start zelmor-replay in the picture's folder",
 };
 
@@ -80,6 +104,6 @@ void use_headless_backend(const HeadlessOptions& chosen) {
     clock_ms = 0;
     shot_count = 0;
     allocations = 0;
-    set_text_observer(options.trace ? trace_text : nullptr);
+    set_drawing_observer(options.trace ? &tracer : nullptr);
     set_backend(&headless_backend);
 }

@@ -9,7 +9,7 @@ struct HeadlessOptions {
     std::string program = "headless";  // names the program in the backend's own error lines
     std::string keys;                  // key codes, one byte each, in the order read
     std::string shots_dir;             // where to write a PNG at every wait; empty: none
-    bool trace = false;                // log every text drawn
+    bool trace = false;                // log every text, bar and clear drawn, and the game's progress
     int fail_alloc = 0;                // the Nth block allocation fails; 0: none
 };
 
@@ -22,6 +22,8 @@ constexpr int headless_failed = 64;
 // to standard error; when the keys run out while the game waits for one,
 // the program ends with headless_keys_ran_out, when a shot cannot be
 // written with headless_failed. With trace on, the trace is the drawing
-// layer's text observer (set_text_observer), and with it off there is none:
-// either way an observer set before is replaced.
+// layer's observer (set_drawing_observer: "text", "bar" and "clear"
+// lines) and the game's progress ("question", "answer" and "score"
+// lines), and with it off there is no observer: either way an observer set
+// before is replaced.
 void use_headless_backend(const HeadlessOptions& options);

@@ -4,7 +4,9 @@
 // program is suspended (Asyncify) on a promise that a key event or a timer
 // settles: nothing runs meanwhile, no animation frame, no polling timer.
 // The screen is shown only at the waits and only when it changed since it
-// was last shown, and again when the page changes the canvas's size.
+// was last shown, and again when the page changes the canvas's size. At
+// every wait the page also gets the words on the screen (screen_words.hpp),
+// and it hears of each question, answer and score as the game reports them.
 #include "web_backend.hpp"
 
 #include <emscripten.h>
@@ -18,9 +20,11 @@
 #include <vector>
 
 #include "platform/backend.hpp"
+#include "platform/graphics/graphics.hpp"
 #include "platform/graphics/scaler.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/platform.hpp"
+#include "screen_words.hpp"
 #include "web_keys.hpp"
 
 // The page's side; Module.page is the object web/page.js hands the module.
@@ -30,7 +34,16 @@ EM_JS(int, page_open, (), { return Module["page"].open() ? 1 : 0; });
 EM_JS(void, page_show, (const void* pixels, int width, int height), {
     Module["page"].show(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
 });
-EM_JS(void, page_wait, (int is_pause, int ms), { Module["page"].wait(is_pause ? "pause" : "key", ms); });
+EM_JS(void, page_wait, (int is_pause, int ms, const char* words), {
+    Module["page"].wait(is_pause ? "pause" : "key", ms, UTF8ToString(words));
+});
+EM_JS(void, page_asked, (int number, const char* question, const char* choices), {
+    Module["page"].asked(number, UTF8ToString(question), UTF8ToString(choices));
+});
+EM_JS(void, page_answered, (int number, int key, int right), {
+    Module["page"].answered(number, String.fromCharCode(key), String.fromCharCode(right));
+});
+EM_JS(void, page_scored, (int correct, int tries), { Module["page"].scored(correct, tries); });
 EM_ASYNC_JS(void, page_await_key, (), { await new Promise(resolve => Module["page"].awaitKey(resolve)); });
 EM_ASYNC_JS(void, page_await_timer, (int ms), { await new Promise(resolve => setTimeout(resolve, ms)); });
 EM_ASYNC_JS(void, page_end, (int status), {
@@ -49,6 +62,15 @@ bool have_shown = false;
 std::uint32_t shown_generation = 0;
 char key_text[64];                      // the event's key (first half) and code (second half)
 constexpr int max_canvas_side = 16384;  // the largest canvas side the program draws
+
+// The words on the screen, told by the drawing layer as it draws, handed
+// to the page at every wait.
+ScreenWords words;
+const DrawingObserver words_watch{
+    .text = [](int x, int y, int colour, int, int, const char* text) { words.text(x, y, colour, text); },
+    .bar = [](int left, int top, int right, int bottom, int) { words.bar(left, top, right, bottom); },
+    .clear = [] { words.clear(); },
+};
 
 // Draws the screen into the canvas's pixels and hands them to the page.
 // The canvas is the screen's own size (the page enlarges it by a whole
@@ -87,17 +109,23 @@ void web_stop() {
 
 void web_await_key() {
     show_if_changed();
-    page_wait(0, 0);
+    page_wait(0, 0, words.lines().c_str());
     while (!key_waiting()) page_await_key();
 }
 
 void web_pause(int ms) {
     show_if_changed();
-    page_wait(1, ms);
+    page_wait(1, ms, words.lines().c_str());
     if (ms > 0) page_await_timer(ms);
 }
 
 void web_end(int status) { end_in_page(status); }
+
+void web_asked(int number, const char* question, const char* choices) { page_asked(number, question, choices); }
+void web_answered(int number, char key, char right) {
+    page_answered(number, static_cast<unsigned char>(key), static_cast<unsigned char>(right));
+}
+void web_scored(int correct, int tries) { page_scored(correct, tries); }
 
 // The page ends a game by a key or button, never by a signal. The program's
 // folder is its files in memory, where the page writes the picture it
@@ -109,13 +137,19 @@ const Backend web_backend{
     .await_key = web_await_key,
     .pause = web_pause,
     .on_end = web_end,
+    .asked = web_asked,
+    .answered = web_answered,
+    .scored = web_scored,
     .missing_picture_hint = "the page fetches it from beside itself when it starts",
     .hide_current_folder = true,
 };
 
 }  // namespace
 
-void use_web_backend() { set_backend(&web_backend); }
+void use_web_backend() {
+    set_drawing_observer(&words_watch);
+    set_backend(&web_backend);
+}
 
 void end_in_page(int status) {
     std::fflush(stdout);
