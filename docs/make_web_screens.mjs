@@ -28,7 +28,7 @@ try {
   const opened = await openPage(phone, server.url);
   await waitForWaits(opened.page, 1);
   for (const wait of [2, 3]) {
-    await opened.page.tap('#touch button:text-is("Continue")');
+    await opened.page.tap('#touch button[data-code="32"]');
     await waitForWaits(opened.page, wait);
   }
   await opened.page.screenshot({ path: join(out, 'web-phone.png') });

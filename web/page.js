@@ -1,9 +1,10 @@
 // The page around the game, appended to zelmor.js after the module's
 // factory createZelmor. It fetches the program and the map picture once a
 // visit, starts each game as a new instance of that program, sizes the
-// canvas, turns key events and touch buttons into the game's keys, and
-// shows the end. It runs only on events: while the game waits nothing here
-// runs either.
+// canvas, turns key events and touch buttons into the game's keys, gives
+// screen readers the words on the screen, and shows the end with the
+// results of the visit's games. It runs only on events: while the game
+// waits nothing here runs either.
 (function () {
   'use strict';
 
@@ -17,6 +18,11 @@
   const again = byId('again');
   const fullButton = byId('fullscreen');
   const reload = byId('reload');
+  const words = byId('words');
+  const caps = byId('caps');
+  const results = byId('results');
+  const gameList = byId('games');
+  const printButton = byId('print');
 
   // What tests and the start-up figures read: the waits the running program
   // has reached ("key", or "pause MS"), the frames shown, when the first one
@@ -33,6 +39,15 @@
   let context = null;
   let escapeHint = '';
   let pictureFirst = false;  // the page's line on the picture goes before the loader's
+  let touchWanted = false;   // the touch buttons are shown while a game runs
+
+  // This visit's games, in the order played, each { answers, score }: its
+  // judged answers { number, question, choices, key, right } and its score
+  // { correct, tries } once its score screen showed it. Kept in this page
+  // only: nothing is stored or sent.
+  const games = [];
+  let openGame = null;   // the game whose questions are being asked
+  let asking = null;     // the question on the screen, waiting for its answer
 
   function say(text) { message.textContent = text; }
 
@@ -56,6 +71,7 @@
     const height = Math.floor(stage.clientHeight * ratio);
     if (!current || width < 1 || height < 1) return;
     const size = fit(current, width, height);
+    canvas.classList.remove('waiting');
     canvas.classList.toggle('whole', size.whole);
     canvas.style.width = size.shownWidth / ratio + 'px';
     canvas.style.height = size.shownHeight / ratio + 'px';
@@ -84,8 +100,9 @@
         report.frames += 1;
         if (report.firstFrame === null) report.firstFrame = performance.now();
       },
-      wait(kind, ms) {
+      wait(kind, ms, text) {
         if (stale()) return;
+        showWords(text);
         report.waits.push(kind === 'pause' ? 'pause ' + ms : 'key');
         report.waitTimes.push(performance.now());
         if (report.waits.length === firstQuestionWait) pictureRead(game);
@@ -94,11 +111,34 @@
         if (window.zelmorKeepFrames) report.frameAt[report.waits.length] = canvasRgb();
       },
       awaitKey(resolve) { wakeKey = resolve; },
+      asked(number, question, choices) {
+        if (stale()) return;
+        if (!openGame) {
+          openGame = { answers: [], score: null };
+          games.push(openGame);
+        }
+        asking = { number, question, choices };
+      },
+      answered(number, key, right) {
+        if (stale() || !openGame || !asking) return;
+        openGame.answers.push({ ...asking, key, right });
+        asking = null;
+      },
+      scored(correct, tries) {
+        if (stale()) return;
+        if (!openGame) games.push(openGame = { answers: [], score: null });
+        openGame.score = { correct, tries };
+        openGame = null;
+        asking = null;
+      },
       end(status) {
         if (stale()) return;
         game = null;
         wakeKey = null;
         report.status = status;
+        // The screen as the game left it, before the end's words and
+        // results take room from the canvas and it is drawn smaller.
+        if (window.zelmorKeepFrames) report.frameAt.end = canvasRgb();
         showEnd(status);
       },
     };
@@ -132,6 +172,81 @@
   }
   report.canvas = () => canvasRgb();
 
+  // The words on the screen, one paragraph each, into the live region,
+  // which a screen reader reads whenever they change: once for each new
+  // screen, not again at a wait that changed no word.
+  let wordsShown = null;
+  function showWords(text) {
+    if (text === wordsShown) return;
+    wordsShown = text;
+    words.replaceChildren(...text.split('\n').filter((line) => line).map((line) => {
+      const paragraph = document.createElement('p');
+      paragraph.textContent = line;
+      return paragraph;
+    }));
+  }
+
+  // The options of a line of choices, "(a)Oxville (b)Dogville ...", by letter.
+  function optionsOf(choices) {
+    const options = {};
+    for (const [, letter, text] of choices.matchAll(/\(([a-d])\)\s*(.*?)\s*(?=\([a-d]\)|$)/g)) {
+      options[letter] = text;
+    }
+    return options;
+  }
+
+  const element = (tag, text) => {
+    const made = document.createElement(tag);
+    if (text !== undefined) made.textContent = text;
+    return made;
+  };
+
+  // The results of this visit's games: each game's score, as its score
+  // screen computes it (the percentage truncated), and its questions
+  // answered wrong with the answer given and the right one. A game left by
+  // ESC counts the questions answered until then; the one left open is not
+  // among them.
+  function showResults() {
+    const played = games.filter((game) => game.answers.length > 0 || game.score);
+    if (played.length === 0) {
+      results.hidden = true;
+      printButton.hidden = true;
+      return;
+    }
+    gameList.replaceChildren(...played.map((game, index) => {
+      const part = element('section');
+      const correct = game.score ? game.score.correct : game.answers.filter((a) => a.key === a.right).length;
+      const tries = game.score ? game.score.tries : game.answers.length;
+      const name = 'Game ' + (index + 1) + ': ';
+      if (tries === 0) {
+        part.append(element('h3', name + 'no question answered'));
+        return part;
+      }
+      part.append(element('h3', name + correct + ' of ' + tries + ' right (' + Math.trunc(100 * correct / tries) + ' %)'));
+      const wrong = game.answers.filter((a) => a.key !== a.right);
+      if (wrong.length === 0) {
+        part.append(element('p', 'Every answer was right.'));
+        return part;
+      }
+      part.append(element('p', wrong.length === 1 ? 'Answered wrong:' : 'Answered wrong (' + wrong.length + '):'));
+      const list = element('ol');
+      for (const answer of wrong) {
+        const options = optionsOf(answer.choices);
+        const item = element('li');
+        item.value = answer.number;
+        const option = (letter) => letter + (options[letter] ? ' (' + options[letter] + ')' : '');
+        const given = element('span', 'Answered ' + option(answer.key) + '; right: ' + option(answer.right) + '.');
+        given.className = 'given';
+        item.append(element('span', answer.question), element('br'), given);
+        list.append(item);
+      }
+      part.append(list);
+      return part;
+    }));
+    results.hidden = false;
+    printButton.hidden = false;
+  }
+
   function wake() {
     const resolve = wakeKey;
     wakeKey = null;
@@ -145,7 +260,15 @@
     else if (status === 12) lines.push(...report.out);
     else if (status === 255) lines.push(...report.err);
     say(lines.filter((line) => line).join('\n'));
+    showWords('');
+    caps.textContent = '';
+    openGame = null;
+    asking = null;
+    touch.hidden = true;
+    document.body.classList.add('ended');
+    showResults();
     again.hidden = false;
+    layout();
     again.focus();
   }
 
@@ -273,6 +396,10 @@
     game = null;
     wakeKey = null;
     again.hidden = true;
+    results.hidden = true;
+    printButton.hidden = true;
+    document.body.classList.remove('ended');
+    touch.hidden = !touchWanted;
     say(escapeHint);
     // A file that is slow to come (a stalled server, a slow network) is
     // named after a second, so the page is never blank without a word.
@@ -315,7 +442,20 @@
     module.callMain([]);
   }
 
+  // An upper-case answer is no answer, as the game has it; with Caps Lock
+  // on, the page says why the game does not take it, until Caps Lock is off.
+  const capsLockLine = 'Caps Lock is on: answer with a, b, c or d';
+  function watchCapsLock(event) {
+    if (!event.getModifierState) return;
+    if (!event.getModifierState('CapsLock')) {
+      caps.textContent = '';
+    } else if (event.type === 'keydown' && asking && /^[A-D]$/.test(event.key) && caps.textContent !== capsLockLine) {
+      caps.textContent = capsLockLine;
+    }
+  }
+
   function onKey(event) {
+    watchCapsLock(event);
     if (!game || event.isComposing) return;
     const text = game._web_key_text();
     game.stringToUTF8(event.key, text, 32);
@@ -337,7 +477,8 @@
   }
 
   function showTouch() {
-    touch.hidden = false;
+    touchWanted = true;
+    touch.hidden = report.status !== null;
     document.body.classList.add('touch');
     layout();
   }
@@ -353,6 +494,9 @@
     } catch (error) {
       return;
     }
+    // A phone plays the map larger on its side; browsers that cannot turn
+    // the screen refuse, and the game plays on as it is.
+    if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
     let locked = false;
     if (navigator.keyboard && navigator.keyboard.lock) {
       try {
@@ -383,18 +527,20 @@
     say('Zelmor Map must be served by a web server: opened as a file, the browser does not run it.');
     return;
   }
-  // The Full screen button has kept its room unseen until now, so that the
-  // canvas stays where it is.
+  // The buttons below the canvas have kept their room unseen until now, so
+  // that the canvas stays where it is.
   fullButton.hidden = !document.fullscreenEnabled;
-  fullButton.classList.remove('undecided');
   if (window.matchMedia('(any-pointer: coarse)').matches) showTouch();
+  byId('panel').classList.remove('undecided');
   document.addEventListener('touchstart', showTouch, { once: true, passive: true });
   document.addEventListener('keydown', onKey);
+  document.addEventListener('keyup', watchCapsLock);
   document.addEventListener('fullscreenchange', onFullScreenChange);
   touch.addEventListener('click', onButton);
   fullButton.addEventListener('click', () => { toggleFullScreen(); canvas.focus({ preventScroll: true }); });
   again.addEventListener('click', () => { start(); canvas.focus({ preventScroll: true }); });
   reload.addEventListener('click', () => { location.reload(); });
+  printButton.addEventListener('click', () => { window.print(); });
   stage.addEventListener('pointerdown', () => canvas.focus({ preventScroll: true }));
   new ResizeObserver(layout).observe(stage);
   window.addEventListener('resize', layout);

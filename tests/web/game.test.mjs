@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
-  canvasAtWait, canvasPixels, firstDifference, launchBrowser, openPage, readIndexedPng, replay, siteDir, startServer,
+  canvasAtEnd, canvasAtWait, firstDifference, launchBrowser, openPage, readIndexedPng, replay, siteDir, startServer,
   waitForEnd, waitForWaits,
 } from './support.mjs';
 
@@ -103,7 +103,7 @@ describe('the game in the page, against zelmor-replay', () => {
         }
         assert.equal(await waitForEnd(page), c.status);
         assert.deepEqual(await page.evaluate(() => window.zelmorPage.waits), expected.waits);
-        const end = firstDifference(await canvasPixels(page), readIndexedPng(expected.shots.at(-1)));
+        const end = firstDifference(await canvasAtEnd(page), readIndexedPng(expected.shots.at(-1)));
         assert.equal(end, null, `the canvas at the end differs at ${end}`);
         assert.match(await page.textContent('#message'), /The game has ended\./);
         assert.deepEqual(problems, []);

@@ -397,6 +397,7 @@ describe('the canvas fits the viewport by the sizing rule, in device pixels', ()
 });
 
 describe('the touch buttons on a phone', () => {
+  const labels = { Continue: 'Continue (any key)', Exit: 'Exit (Esc)' };
   const cases = [
     { name: 'a whole game with the buttons, N at the end', taps: ['Continue', 'Continue', ...answers, 'Continue', 'N'],
       keys: '  ' + answers.join('') + ' n', status: 0 },
@@ -417,7 +418,7 @@ describe('the touch buttons on a phone', () => {
           const r = b.getBoundingClientRect();
           return { text: b.textContent, width: r.width, height: r.height, bottom: r.bottom };
         }));
-        assert.deepEqual(buttons.map((b) => b.text), ['a', 'b', 'c', 'd', 'Continue', 'Exit', 'Y', 'N']);
+        assert.deepEqual(buttons.map((b) => b.text), ['a', 'b', 'c', 'd', 'Continue (any key)', 'Exit (Esc)', 'Y', 'N']);
         for (const b of buttons) {
           assert.ok(b.width >= 44 && b.height >= 44, `${b.text} is large enough for a finger`);
           assert.ok(b.bottom <= 844, `${b.text} is inside the viewport`);
@@ -426,7 +427,7 @@ describe('the touch buttons on a phone', () => {
         for (let i = 0; i < expected.waits.length; ++i) {
           await waitForWaits(page, i + 1);
           if (expected.waits[i] === 'key') {
-            await page.tap(`#touch button:text-is("${c.taps[tap++]}")`);
+            await page.tap(`#touch button:text-is("${labels[c.taps[tap++]] || c.taps[tap - 1]}")`);
           } else {
             await page.clock.runFor(Number(expected.waits[i].split(' ')[1]));
           }

@@ -165,6 +165,12 @@ export async function canvasAtWait(page, n) {
   return { width, height, rgb: Buffer.from(rgb, 'base64') };
 }
 
+// The canvas as the game left it at its end, before the page's words and
+// results below it took their room (kept when the test asked, keepFrames).
+export async function canvasAtEnd(page) {
+  return canvasAtWait(page, 'end');
+}
+
 // An 8-bit indexed PNG (as zelmor-replay writes them) as RGB.
 export function readIndexedPng(file) {
   const bytes = readFileSync(file);
@@ -212,28 +218,33 @@ export function readIndexedPng(file) {
 // Runs zelmor-replay with the keys (its own escapes) in a folder holding
 // the site's picture, or the bytes given as picture (null: none); gives
 // its status, its standard error, its waits as the page names them ("key",
-// "pause MS") and its shots in order.
-export function replay(keys, { picture = readFileSync(join(siteDir, 'zelpic.bgi')) } = {}) {
+// "pause MS"), its shots in order and, with trace, the trace's events in
+// order (each line's text after its time: "text ...", "bar ...", "clear",
+// "question N", "answer N KEY RIGHT", "score C T", and the waits).
+export function replay(keys, { picture = readFileSync(join(siteDir, 'zelpic.bgi')), trace = false } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'zelmor-web-replay-'));
   const shots = join(folder, 'shots');
   if (picture) writeFileSync(join(folder, 'zelpic.bgi'), picture);
+  const options = ['--shots', shots, ...(trace ? ['--trace'] : [])];
   return new Promise((ok, fail) => {
-    execFile(replayProgram, ['--shots', shots, keys], { cwd: folder }, (error, stdout, stderr) => {
+    execFile(replayProgram, [...options, keys], { cwd: folder }, (error, stdout, stderr) => {
       if (error && typeof error.code !== 'number') { fail(error); return; }
       const status = error ? error.code : 0;
       const waits = [];
       const lines = [];
+      const events = [];
       for (const line of stderr.split('\n')) {
-        const [, what] = line.split('\t');
+        const what = line.includes('\t') ? line.slice(line.indexOf('\t') + 1) : '';
         if (!what) {
           if (line) lines.push(line);
           continue;
         }
+        events.push(what);
         if (what.startsWith('key')) waits.push('key');
         else if (what.startsWith('pause')) waits.push(what);
       }
       const files = readdirSync(shots).sort().map((name) => join(shots, name));
-      ok({ status, waits, shots: files, stderr, lines, stdout, folder,
+      ok({ status, waits, events, shots: files, stderr, lines, stdout, folder,
            cleanup: () => rmSync(folder, { recursive: true, force: true }) });
     });
   });
