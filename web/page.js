@@ -179,11 +179,7 @@
   function showWords(text) {
     if (text === wordsShown) return;
     wordsShown = text;
-    words.replaceChildren(...text.split('\n').filter((line) => line).map((line) => {
-      const paragraph = document.createElement('p');
-      paragraph.textContent = line;
-      return paragraph;
-    }));
+    words.replaceChildren(...text.split('\n').filter((line) => line).map((line) => element('p', line)));
   }
 
   // The options of a line of choices, "(a)Oxville (b)Dogville ...", by letter.
@@ -207,23 +203,23 @@
   // ESC counts the questions answered until then; the one left open is not
   // among them.
   function showResults() {
-    const played = games.filter((game) => game.answers.length > 0 || game.score);
+    const played = games.filter((one) => one.answers.length > 0 || one.score);
     if (played.length === 0) {
       results.hidden = true;
       printButton.hidden = true;
       return;
     }
-    gameList.replaceChildren(...played.map((game, index) => {
+    gameList.replaceChildren(...played.map((one, index) => {
       const part = element('section');
-      const correct = game.score ? game.score.correct : game.answers.filter((a) => a.key === a.right).length;
-      const tries = game.score ? game.score.tries : game.answers.length;
+      const correct = one.score ? one.score.correct : one.answers.filter((a) => a.key === a.right).length;
+      const tries = one.score ? one.score.tries : one.answers.length;
       const name = 'Game ' + (index + 1) + ': ';
       if (tries === 0) {
         part.append(element('h3', name + 'no question answered'));
         return part;
       }
       part.append(element('h3', name + correct + ' of ' + tries + ' right (' + Math.trunc(100 * correct / tries) + ' %)'));
-      const wrong = game.answers.filter((a) => a.key !== a.right);
+      const wrong = one.answers.filter((a) => a.key !== a.right);
       if (wrong.length === 0) {
         part.append(element('p', 'Every answer was right.'));
         return part;
