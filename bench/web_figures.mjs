@@ -118,7 +118,8 @@ function writeTables(folder, { game, empty, wall, task, script }) {
     'service-worker.js': 'the worker that keeps the site for playing offline',
   };
   // What the page itself fetches to play: all but the larger icons, the
-  // manifest and the worker, which the browser fetches for the app.
+  // manifest and the worker, which the browser fetches for the app, and
+  // the screenshots, which only its install dialog fetches.
   const toPlay = ['index.html', 'zelmor.js', 'zelmor.wasm', 'zelpic.bgi', 'icon-48.png'];
   const count = (n) => n.toLocaleString('en');
   const total = (list) => list.reduce((sum, f) => ({ raw: sum.raw + f.raw, gzip: sum.gzip + f.gzip }), { raw: 0, gzip: 0 });
@@ -129,7 +130,8 @@ function writeTables(folder, { game, empty, wall, task, script }) {
     '',
     '| File of the site | Bytes | gzip -9 |',
     '|---|---|---|',
-    ...sizes.map((f) => `| \`${f.name}\`${what[f.name] ? ` (${what[f.name]})` : f.name.startsWith('icon-') ? ' (an icon)' : ''} | ${count(f.raw)} | ${count(f.gzip)} |`),
+    ...sizes.map((f) => `| \`${f.name}\`${what[f.name] ? ` (${what[f.name]})` : f.name.startsWith('icon-') ? ' (an icon)'
+      : f.name.startsWith('screenshot-') ? " (a screenshot for the browser's install dialog)" : ''} | ${count(f.raw)} | ${count(f.gzip)} |`),
     `| what the page fetches to play (${toPlay.map((n) => `\`${n}\``).join(', ')}) | ${count(played.raw)} | ${count(played.gzip)} |`,
     `| all | ${count(all.raw)} | ${count(all.gzip)} |`,
   ];

@@ -23,13 +23,15 @@ done
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 
-# The picture and the icons come from the native tools, byte for byte.
+# The picture and the icons (the maskable one too) come from the native
+# tools, byte for byte.
 cmake -S "$here" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELMOR_TESTS=OFF >/dev/null
 cmake --build "$build/native" -j "$jobs" --target zelmor_map_picture zelmor-icon zelmor-replay
 mkdir -p "$build/native/web-icons"
-for size in 48 192 480; do
+for size in 48 192 480 512; do
   "$build/native/zelmor-icon" "$size" "$build/native/web-icons/icon-$size.png"
 done
+"$build/native/zelmor-icon" --maskable 512 "$build/native/web-icons/icon-maskable-512.png"
 
 # Debian's Emscripten finds its JavaScript tools (acorn) through NODE_PATH
 # when node is not Debian's own; emcmake's default emulator setting is one

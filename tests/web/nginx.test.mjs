@@ -24,7 +24,8 @@ const types = {
   'zelmor.wasm': 'application/wasm', 'zelpic.bgi': 'application/octet-stream',
   'manifest.webmanifest': 'application/manifest+json; charset=utf-8', 'service-worker.js':
   'text/javascript; charset=utf-8', 'icon-48.png': 'image/png', 'icon-192.png': 'image/png',
-  'icon-480.png': 'image/png',
+  'icon-480.png': 'image/png', 'icon-512.png': 'image/png', 'icon-maskable-512.png': 'image/png',
+  'screenshot-wide.png': 'image/png', 'screenshot-narrow.png': 'image/png',
 };
 const compressed = ['index.html', 'zelmor.js', 'service-worker.js', 'zelmor.wasm', 'zelpic.bgi'];
 

@@ -82,8 +82,9 @@ test('below the server\'s root, a new version replaces the cache whole; the work
     answers: { '/school/caches.html': { status: 200, body: '<!DOCTYPE html><title>caches</title>' } },
   });
   const outside = server.url.replace('/maps/zelmor/', '/caches.html');
-  const files = ['', 'icon-192.png', 'icon-48.png', 'icon-480.png', 'index.html', 'manifest.webmanifest',
-                 'zelmor.js', 'zelmor.wasm', 'zelpic.bgi'].map((f) => '/school/maps/zelmor/' + f).sort();
+  const files = ['', 'icon-192.png', 'icon-48.png', 'icon-480.png', 'icon-512.png', 'icon-maskable-512.png',
+                 'index.html', 'manifest.webmanifest', 'zelmor.js', 'zelmor.wasm', 'zelpic.bgi']
+    .map((f) => '/school/maps/zelmor/' + f).sort();
   try {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
     const { page, problems } = await visit(context, server.url);

@@ -288,10 +288,13 @@ export async function playToFirstQuestion(page, expected) {
 
 // Writes the service worker of a copy of the site as the build does, from
 // the copy's own files, with version as its version: the copy is then a
-// build of its own.
+// build of its own. It keeps the files the build's worker keeps (the names
+// of its digests).
 export function rewriteWorker(copy, version) {
-  const kept = readdirSync(copy).filter((name) => !['zelpic.bgi', 'service-worker.js'].includes(name));
   const worker = join(copy, 'service-worker.js');
+  const built = readFileSync(worker, 'utf8').match(/^const digests = JSON\.parse\('([^']*)'\);$/m);
+  assert.ok(built, `${worker} names no digests`);
+  const kept = Object.keys(JSON.parse(built[1]));
   execFileSync('python3', [join(top, 'web', 'make_worker.py'), join(top, 'web', 'service-worker.js'), worker, version,
                            ...kept.map((name) => join(copy, name))]);
   const text = readFileSync(worker, 'utf8');

@@ -1,13 +1,28 @@
-// zelmor-icon: draws the game's desktop icon, an island of Zelmor Land in
-// a blue sea with a compass rose, in the game's own 16 EGA colours through
-// the graphics layer, and writes it as an indexed PNG.
-//   zelmor-icon SIZE OUT.png      (SIZE from 16 to 480 pixels, square)
+// zelmor-icon: draws the game's icon, an island of Zelmor Land in a blue
+// sea with a compass rose, in the game's own 16 EGA colours through the
+// graphics layer, and writes it as an indexed PNG.
+//   zelmor-icon SIZE OUT.png               the icon, in a grey frame
+//   zelmor-icon --maskable SIZE OUT.png    the icon for a launcher's mask
+// SIZE is the side in pixels, from 16 (48 for the maskable icon) to 512.
+// The maskable icon has no frame: the sea runs to every edge, and the
+// island and the compass lie within the circle of 80 % of the side around
+// the middle, the part of the icon that a launcher's mask (a circle, a
+// rounded square, a drop) always keeps.
 // The shapes are given in units of the icon's side, so each size is drawn
-// afresh, not scaled from another.
+// afresh, not scaled from another. OUT.png is written beside itself under
+// another name and renamed over it once whole.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
@@ -57,14 +72,13 @@ int compass(double u, double v, double side_px) {
     return -1;
 }
 
-// Colour of the icon's pixel at (u, v), in units of its side.
-int icon_colour(double u, double v, double side_px) {
-    const double frame = std::max(1.0 / side_px, 0.02);
-    if (u < frame || v < frame || u > 1 - frame || v > 1 - frame) return dark_grey;
+// Colour of the drawing, the island and the compass, at (u, v) in units of
+// its side, or -1 for the sea around them.
+int drawing_colour(double u, double v, double side_px) {
     if (const int c = compass(u, v, side_px); c >= 0) return c;
     const double land = island(u, v);
     const double shore = std::max(1.2 / side_px, 0.025);
-    if (land < 1) return blue;
+    if (land < 1) return -1;
     // A yellow shore a fixed width inside the coast, found by looking a
     // shore's width around the point.
     if (island(u - shore, v) < 1 || island(u + shore, v) < 1 || island(u, v - shore) < 1 || island(u, v + shore) < 1)
@@ -78,35 +92,102 @@ int icon_colour(double u, double v, double side_px) {
     return light_green;
 }
 
+// Colour of the framed icon's pixel at (u, v), in units of its side.
+int icon_colour(double u, double v, double side_px) {
+    const double frame = std::max(1.0 / side_px, 0.02);
+    if (u < frame || v < frame || u > 1 - frame || v > 1 - frame) return dark_grey;
+    const int c = drawing_colour(u, v, side_px);
+    return c >= 0 ? c : blue;
+}
+
+// The drawing's island and compass lie within this circle of its own units
+// (the smallest around them, found by sampling the drawing finely, with a
+// little room for the outermost pixels).
+constexpr double drawing_centre_u = 0.577, drawing_centre_v = 0.534, drawing_radius = 0.51;
+// The launcher's safe circle has a radius of 0.4 of the side; the drawing
+// is shrunk into a circle a little inside it, so no pixel of it touches
+// the mask's edge.
+constexpr double safe_radius = 0.4, maskable_radius = 0.38;
+static_assert(maskable_radius < safe_radius);
+
+// Colour of the maskable icon's pixel at (u, v): the drawing shrunk about
+// the middle of its circle into the middle of the icon, in the sea.
+int maskable_colour(double u, double v, double side_px) {
+    constexpr double scale = maskable_radius / drawing_radius;
+    const int c =
+        drawing_colour(drawing_centre_u + (u - 0.5) / scale, drawing_centre_v + (v - 0.5) / scale, side_px * scale);
+    return c >= 0 ? c : blue;
+}
+
+constexpr int smallest_side = 16, largest_side = 512;
+// Below this side the compass's lines, never thinner than a pixel, would
+// reach past the safe circle.
+constexpr int smallest_maskable_side = 48;
+static_assert(largest_side <= screen_width, "the icon is drawn in bands of whole screen rows");
+
+constexpr const char* usage = "usage: zelmor-icon [--maskable] SIZE OUT.png\n";
+
+// Writes icon to path whole or not at all: into a new file beside it,
+// renamed over it once written. Returns what went wrong, or an empty text.
+std::string write_whole(const std::string& path, const IndexedImage& icon) {
+    std::string partial = path + ".XXXXXX";
+    const int descriptor = mkstemp(partial.data());
+    if (descriptor < 0) return "cannot write " + path + ": " + std::strerror(errno);
+    // mkstemp makes the file for its owner only; an icon is for everyone
+    // to read, as a file written by fopen would be.
+    const mode_t mask = umask(0);
+    umask(mask);
+    const bool opened = fchmod(descriptor, 0666 & ~mask) == 0;
+    const int fchmod_errno = errno;
+    close(descriptor);
+    std::string error;
+    if (!opened) error = "cannot write " + path + ": " + std::strerror(fchmod_errno);
+    if (error.empty()) error = write_indexed_png(partial, icon);
+    if (error.empty() && std::rename(partial.c_str(), path.c_str()) != 0)
+        error = "cannot write " + path + ": " + std::strerror(errno);
+    if (!error.empty()) std::remove(partial.c_str());
+    return error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: zelmor-icon SIZE OUT.png\n", stderr);
+    const bool maskable = argc > 1 && std::string_view(argv[1]) == "--maskable";
+    const int first = 1 + maskable;
+    if (argc - first != 2 || std::string_view(argv[first]).starts_with("--")) {
+        std::fputs(usage, stderr);
         return 2;
     }
+    const char* size = argv[first];
+    const char* out = argv[first + 1];
     char* end = nullptr;
-    const long side = std::strtol(argv[1], &end, 10);
-    if (*end || side < 16 || side > screen_height) {
-        std::fprintf(stderr, "zelmor-icon: SIZE must be a whole number from 16 to %d, not '%s'\n", screen_height,
-                     argv[1]);
+    errno = 0;
+    const long side = std::strtol(size, &end, 10);
+    const int least = maskable ? smallest_maskable_side : smallest_side;
+    if (end == size || *end || errno == ERANGE || side < least || side > largest_side) {
+        std::fprintf(stderr, "zelmor-icon: SIZE must be a whole number from %d to %d%s, not '%s'\n", least,
+                     largest_side, maskable ? " for a maskable icon" : "", size);
         return 2;
     }
-    reset_graphics();
     const int n = static_cast<int>(side);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) putpixel(x, y, icon_colour((x + 0.5) / n, (y + 0.5) / n, n));
+    const auto colour = maskable ? maskable_colour : icon_colour;
 
-    // The icon is the screen's top-left corner, in the default colours.
-    const IndexedImage whole = screen_image();
+    // Drawn on the screen in bands of at most its height, each band read
+    // back into the icon, in the default colours.
+    reset_graphics();
     IndexedImage icon;
     icon.width = n;
     icon.height = n;
-    icon.palette = whole.palette;
+    icon.palette = screen_image().palette;
     icon.pixels.reserve(static_cast<std::size_t>(n) * n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) icon.pixels.push_back(static_cast<std::uint8_t>(getpixel(x, y)));
-    if (const std::string error = write_indexed_png(argv[2], icon); !error.empty()) {
+    for (int top = 0; top < n; top += screen_height) {
+        const int rows = std::min(screen_height, n - top);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < n; ++x) putpixel(x, y, colour((x + 0.5) / n, (top + y + 0.5) / n, n));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < n; ++x) icon.pixels.push_back(static_cast<std::uint8_t>(getpixel(x, y)));
+    }
+    if (const std::string error = write_whole(out, icon); !error.empty()) {
         std::fprintf(stderr, "zelmor-icon: %s\n", error.c_str());
         return 1;
     }
