@@ -60,7 +60,8 @@ function wordsAtWaits(events) {
 }
 
 // The games the trace reports: each question's text and choices as drawn
-// before it was reported, its answers, and the score each ends with.
+// before it was reported, its answers, the score each ends with and the
+// percentage its score screen drew ("Percent = N"; none with no tries).
 function gamesOf(events) {
   const games = [];
   let game = null;
@@ -77,6 +78,8 @@ function gamesOf(events) {
     } else if ((m = /^score (\d+) (\d+)$/.exec(event))) {
       if (!game) games.push(game = { answers: [] });
       game.score = { correct: Number(m[1]), tries: Number(m[2]) };
+      const percent = /^Percent = (\d+)$/.exec(drawn.at(-1));
+      game.percent = percent ? percent[1] : null;
       game = null;
     }
   }
@@ -93,8 +96,9 @@ function expectedResults(games) {
   };
   return games.map((game, i) => {
     const { correct, tries } = game.score;
+    assert.equal(game.percent === null, tries === 0, 'a percentage on the score screen exactly when there were tries');
     const heading = `Game ${i + 1}: ` + (tries === 0 ? 'no question answered'
-      : `${correct} of ${tries} right (${Math.trunc(100 * correct / tries)} %)`);
+      : `${correct} of ${tries} right (${game.percent} %)`);
     const wrong = game.answers.filter((a) => a.key !== a.right).map((a) => ({
       number: a.number, question: a.question,
       given: `Answered ${option(a.choices, a.key)}; right: ${option(a.choices, a.right)}.`,
@@ -175,6 +179,8 @@ describe('the results after the game', () => {
   const cases = [
     { name: 'a whole game with three wrong answers, N at the offer', keys: 'xx' + wrongAt(3, 8, 21) + 'xn', status: 0 },
     { name: 'every answer right', keys: 'xx' + answers + 'xn', status: 0 },
+    { name: 'two of three, then ESC: the percentage truncated as the score screen has it',
+      keys: 'xx' + wrongAt(3).slice(0, 3) + '\\e\\e', status: 1 },
     { name: 'ESC at question 5: the four answered, the open one not listed', keys: 'xx' + wrongAt(2).slice(0, 4) + '\\e\\e',
       status: 1 },
     { name: 'ESC at the first question: none answered', keys: 'xx\\e\\e', status: 1 },
