@@ -105,7 +105,7 @@
         showWords(text);
         report.waits.push(kind === 'pause' ? 'pause ' + ms : 'key');
         report.waitTimes.push(performance.now());
-        if (report.waits.length === firstQuestionWait) pictureRead(game);
+        if (report.waits.length === firstQuestionWait) pictureRead();
         // Tests ask for a copy of the canvas at every wait, also at those
         // that keys typed ahead pass at once.
         if (window.zelmorKeepFrames) report.frameAt[report.waits.length] = canvasRgb();
@@ -150,10 +150,11 @@
   // picture for offline, so one that came damaged (cut short in a deploy)
   // never replaces the last good one; the game's own checks decide.
   const firstQuestionWait = 3;
-  function pictureRead(program) {
+  let pictureBytes = null;  // the picture the running game was given
+  function pictureRead() {
     const worker = navigator.serviceWorker && navigator.serviceWorker.controller;
-    if (!worker || !program) return;
-    const bytes = program.FS.readFile('zelpic.bgi');
+    if (!worker || !pictureBytes) return;
+    const bytes = pictureBytes.slice();
     worker.postMessage({ kind: 'picture read', bytes }, [bytes.buffer]);
   }
 
@@ -430,7 +431,13 @@
     say(escapeHint);
     report.picture = picture.said;
     pictureFirst = !!picture.first;
-    if (picture.bytes) module.FS.writeFile('zelpic.bgi', picture.bytes);
+    // The picture goes into the program's memory, where its loader reads
+    // it as a file; without one, the loader finds none.
+    pictureBytes = picture.bytes;
+    if (picture.bytes) {
+      const at = module._web_picture(picture.bytes.length);
+      if (at) module.HEAPU8.set(picture.bytes, at);
+    }
     game = module;
     current = module;
     layout();

@@ -108,13 +108,34 @@ async function lastPicture() {
   return null;
 }
 
-// The version's files from the server, each checked against its digest
-// before any goes into the cache: a server in the middle of a deploy (a
-// file of another version) fails the install, and the version before
-// stays. The picture is the one the version before kept; only the first
-// install takes it from the server, as it is.
+// A file as the browser's own cache holds it, when it is there and ok:
+// the page of this visit has just fetched most of the site. Nothing is
+// asked of the server. The folder's page may have been fetched by either
+// of its names.
+async function alreadyHeld(names) {
+  for (const name of names) {
+    try {
+      const held = await fetchWhole(address(name), 'only-if-cached');
+      if (held.response.ok) return held;
+    } catch (error) {
+      // Not held: the server is asked.
+    }
+  }
+  return null;
+}
+
+// The version's files, each checked against its digest before any goes
+// into the cache: what the browser already holds when its bytes are this
+// version's, and from the server what it does not hold or holds of
+// another version. A server in the middle of a deploy (a file of another
+// version) fails the install, and the version before stays. The picture is
+// the one the version before kept; only the first install takes it, from
+// the browser's cache (the one this visit's game reads) or the server, as
+// it is.
 async function install() {
   const taken = await Promise.all(Object.keys(digests).map(async (name) => {
+    const held = await alreadyHeld(name === 'index.html' ? ['./', name] : [name]);
+    if (held && await isThisVersions(name, held.bytes)) return { name, ...held };
     const { response, bytes } = await fetchWhole(address(name), 'reload');
     if (!response.ok || !(await isThisVersions(name, bytes))) {
       throw new Error(name + ' on the server is not the file of version ' + version);
@@ -124,7 +145,7 @@ async function install() {
   let kept = await lastPicture();
   if (!kept) {
     try {
-      const { response, bytes } = await fetchWhole(picture, 'reload');
+      const { response, bytes } = (await alreadyHeld(['zelpic.bgi'])) || await fetchWhole(picture, 'reload');
       if (response.ok) kept = answerOf(response, bytes);
     } catch (error) {
       kept = null;  // the page fetches it at its start

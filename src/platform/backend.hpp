@@ -8,6 +8,18 @@
 #include <cstddef>
 #include <string>
 
+// The picture file's calls of a backend that holds the picture itself
+// (the browser page's, in the program's memory) rather than in the
+// system's files. open gives a handle and the file's length, or -1 with
+// errno telling why; read gives the count read (fewer only at the end) or
+// -1 with errno; seek gives false with errno; all as the system's calls do.
+struct PictureFileCalls {
+    int (*open)(const char* name, long long& length);
+    long long (*read)(int file, void* to, std::size_t count);
+    bool (*seek)(int file, long long offset);
+    void (*close)(int file);
+};
+
 // Every entry not given is null; those that may be null say so.
 struct Backend {
     // Graphics mode on: true, or false with the reason in why.
@@ -35,6 +47,9 @@ struct Backend {
     void (*scored)(int correct, int tries) = nullptr;
     // What to tell a player whose picture file is missing, or null.
     const char* missing_picture_hint = nullptr;
+    // The picture file's calls where the backend holds the picture, or
+    // null: the system's files.
+    const PictureFileCalls* picture_file = nullptr;
     // True where the program's current folder is none the player knows (the
     // page's files in memory): a picture that cannot be opened is then named
     // without it, and the backend tells where the picture was to come from.

@@ -67,15 +67,24 @@ int open_regular_file(const char* path, long long& length, bool& not_regular) {
     return file;
 }
 
+// The backend's own picture file calls, or null: the system's files.
+const PictureFileCalls* held_picture() {
+    const Backend* backend = active_backend();
+    return backend ? backend->picture_file : nullptr;
+}
+
 int open_picture_file(const char* name, long long& length, std::string& why) {
     int file;
     bool not_regular = false;
-    while ((file = open_regular_file(name, length, not_regular)) < 0 && !not_regular && errno == EINTR)
-        after_interruption();
+    if (const PictureFileCalls* held = held_picture())
+        file = held->open(name, length);
+    else
+        while ((file = open_regular_file(name, length, not_regular)) < 0 && !not_regular && errno == EINTR)
+            after_interruption();
     if (file >= 0) return file;
     const int error = errno;
     struct stat info {};
-    if (not_regular || (error != ENOENT && stat(name, &info) == 0 && !S_ISREG(info.st_mode))) {
+    if (not_regular || (!held_picture() && error != ENOENT && stat(name, &info) == 0 && !S_ISREG(info.st_mode))) {
         why = "is not a regular file";
     } else {
         why = "cannot be opened" + in_current_folder() + ": " + std::strerror(error);
@@ -87,9 +96,10 @@ int open_picture_file(const char* name, long long& length, std::string& why) {
 
 long long read_picture_file(int file, void* to, std::size_t count, std::string& why) {
     auto* at = static_cast<unsigned char*>(to);
+    const PictureFileCalls* held = held_picture();
     std::size_t got = 0;
     while (got < count) {
-        const ssize_t n = ::read(file, at + got, count - got);
+        const long long n = held ? held->read(file, at + got, count - got) : ::read(file, at + got, count - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
         } else if (n == 0) {
@@ -105,9 +115,15 @@ long long read_picture_file(int file, void* to, std::size_t count, std::string& 
 }
 
 bool seek_picture_file(int file, long long offset, std::string& why) {
-    if (lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0) return true;
+    const PictureFileCalls* held = held_picture();
+    if (held ? held->seek(file, offset) : lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0) return true;
     why = std::strerror(errno);
     return false;
 }
 
-void close_picture_file(int file) { ::close(file); }
+void close_picture_file(int file) {
+    if (const PictureFileCalls* held = held_picture())
+        held->close(file);
+    else
+        ::close(file);
+}

@@ -4,6 +4,8 @@
 // be opened is named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +201,66 @@ TEST(PictureFile, ThatCannotBeOpenedIsNamedInTheFolderOrWithoutOne) {
         EXPECT_EQ(open_picture_file(c.name, length, why), -1) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
     }
+    set_backend(nullptr);
+    fs::current_path(before);
+    fs::remove_all(folder);
+}
+
+// A picture the backend holds itself: the seam's picture calls go to the
+// backend's, never to the system's files (a file of that name in the
+// current folder is not read), and one it does not hold is named as a
+// missing file is, with the backend's hint.
+namespace held {
+const std::string bytes = "the picture's bytes";
+long long at = 0;
+int open(const char* name, long long& length) {
+    if (std::string(name) != "held.bgi") {
+        errno = ENOENT;
+        return -1;
+    }
+    length = static_cast<long long>(bytes.size());
+    at = 0;
+    return 7;
+}
+long long read(int, void* to, std::size_t count) {
+    const long long n = std::min<long long>(static_cast<long long>(count), static_cast<long long>(bytes.size()) - at);
+    std::memcpy(to, bytes.data() + at, static_cast<std::size_t>(n));
+    at += n;
+    return n;
+}
+bool seek(int, long long offset) {
+    at = offset;
+    return true;
+}
+int closed = 0;
+void close(int file) { closed = file; }
+const PictureFileCalls calls{open, read, seek, close};
+}  // namespace held
+
+TEST(PictureFile, HeldByTheBackendIsReadThroughItsCalls) {
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    std::string folder = (fs::temp_directory_path() / "zelmor-seam-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    fs::current_path(folder);
+    std::ofstream("held.bgi") << "the file on the disk";
+    std::ofstream("other.bgi") << "another file on the disk";
+    const Backend holding{
+        .missing_picture_hint = "the page fetches it", .picture_file = &held::calls, .hide_current_folder = true};
+    set_backend(&holding);
+    long long length = -1;
+    std::string why;
+    const int file = open_picture_file("held.bgi", length, why);
+    ASSERT_EQ(file, 7) << why;
+    EXPECT_EQ(length, static_cast<long long>(held::bytes.size()));
+    std::string read(64, '\0');
+    EXPECT_TRUE(seek_picture_file(file, 4, why));
+    const long long got = read_picture_file(file, read.data(), read.size(), why);
+    EXPECT_EQ(read.substr(0, static_cast<std::size_t>(got)), held::bytes.substr(4)) << "read to its end, not past";
+    close_picture_file(file);
+    EXPECT_EQ(held::closed, 7);
+    EXPECT_EQ(open_picture_file("other.bgi", length, why), -1) << "the disk's file is not the backend's";
+    EXPECT_EQ(why, "cannot be opened: No such file or directory (the page fetches it)");
     set_backend(nullptr);
     fs::current_path(before);
     fs::remove_all(folder);

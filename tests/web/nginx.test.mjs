@@ -127,6 +127,7 @@ after(async () => {
 
 test('served by nginx with web/nginx.conf: played, kept, framed, its headers, compressed', async () => {
   const expected = await replay('xx');
+  let firstVisit = 0;  // the log's lines of the first visit, played to its first question
   // Another site that shows the game in an iframe.
   const platform = await startServer(siteDir, { answers: { '/lesson.html': { status: 200,
     body: '<!DOCTYPE html><title>A lesson</title><link rel="icon" href="icon-48.png">'
@@ -135,6 +136,7 @@ test('served by nginx with web/nginx.conf: played, kept, framed, its headers, co
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
     const { page, problems } = await visit(context, server.url);
     await playToFirstQuestion(page, expected);
+    firstVisit = readFileSync(server.log, 'utf8').trim().split('\n').length;
     assert.match(await page.evaluate(() => window.zelmorPage.picture),
                  new RegExp(`: 200 OK, ${statSync(join(siteDir, 'zelpic.bgi')).size} bytes\\.$`));
     assert.deepEqual(await page.evaluate(() => window.zelmorPolicyViolations), []);
@@ -159,6 +161,11 @@ test('served by nginx with web/nginx.conf: played, kept, framed, its headers, co
     return { name: path.slice(folderPath.length) || 'index.html', status: Number(status), sent: Number(sent),
              encoding };
   });
+  // The whole first visit, the worker's install among it, comes in under
+  // 100 KB: the worker takes the files the page fetched from the browser's
+  // cache, and what travels is compressed.
+  const visitBytes = lines.slice(0, firstVisit).reduce((sum, line) => sum + line.sent, 0);
+  assert.ok(visitBytes < 100_000, `the first visit sent ${visitBytes} bytes: ${JSON.stringify(lines)}`);
   for (const name of compressed) {
     const size = statSync(join(siteDir, name)).size;
     const whole = lines.filter((line) => line.name === name && line.status === 200);

@@ -4,12 +4,12 @@
 // where service workers are not to be had, whose Play again keeps to the
 // program of its visit.
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  buildDir, canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, playToFirstQuestion, pressAtWaits,
+  buildDir, cachedFile, canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, playToFirstQuestion, pressAtWaits,
   readIndexedPng, replay, rewriteWorker, siteDir, startServer, visit, waitForCachedPicture, waitForEnd, waitForWaits,
 } from './support.mjs';
 
@@ -66,6 +66,36 @@ test('visited once, the game plays to its first question with the network gone',
     await context.close();
   } finally {
     expected.cleanup();
+    await server.close();
+  }
+});
+
+test('a first visit fetches each file once: the worker takes what the page fetched from the browser\'s cache', async () => {
+  const server = await startServer(siteDir);
+  try {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const { page, problems } = await visit(context, server.url);
+    await pressAtWaits(page, 'xx');
+    await waitForWaits(page, 3);
+    // Every file the worker keeps is in its cache now, and the picture.
+    const kept = readdirSync(siteDir).filter((name) => !name.startsWith('screenshot-') && name !== 'service-worker.js');
+    for (const name of kept) assert.ok(await cachedFile(page, name), `${name} is kept`);
+    // The folder and index.html are one file; the install dialog's
+    // screenshots are no part of a visit.
+    const name = (path) => path.slice(1) || 'index.html';
+    const times = {};
+    for (const { path } of server.sent) times[name(path)] = (times[name(path)] || 0) + 1;
+    for (const file of ['index.html', 'zelmor.js', 'zelmor.wasm', 'zelpic.bgi', 'manifest.webmanifest',
+                        'service-worker.js']) {
+      assert.equal(times[file], 1, `${file} fetched once: ${JSON.stringify(server.sent)}`);
+    }
+    const site = readdirSync(siteDir).filter((file) => !file.startsWith('screenshot-'))
+      .reduce((sum, file) => sum + statSync(join(siteDir, file)).size, 0);
+    const fetched = server.sent.reduce((sum, { bytes }) => sum + bytes, 0);
+    assert.ok(fetched <= 1.1 * site, `the first visit fetched ${fetched} bytes of a site of ${site}`);
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
     await server.close();
   }
 });

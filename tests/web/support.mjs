@@ -36,11 +36,13 @@ const types = {
 // not the one of its name; with brokenAfter, only that many bytes of the
 // body before the connection breaks; with stallAfter, that many and then
 // nothing until the server closes); log collects the paths asked;
-// setRoot serves another folder from then on (another build of the site).
+// setRoot serves another folder from then on (another build of the site);
+// sent lists each file served whole from the folder, { path, bytes }.
 // An answer may also be a function (request, response) that answers as it
 // likes: a server that never answers, redirects, or sends slowly.
 export async function startServer(root, { prefix = '/', answers = {} } = {}) {
   const log = [];
+  const sent = [];
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     log.push(path);
@@ -80,12 +82,13 @@ export async function startServer(root, { prefix = '/', answers = {} } = {}) {
     }
     response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
                               'Cache-Control': 'no-cache' });
+    sent.push({ path, bytes: statSync(file).size });
     createReadStream(file).pipe(response);
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   const url = `http://127.0.0.1:${server.address().port}${prefix}`;
   return {
-    url, log, answers,
+    url, log, sent, answers,
     setRoot: (other) => { root = other; },
     close: () => new Promise((ok) => { server.closeAllConnections?.(); server.close(ok); }),
   };

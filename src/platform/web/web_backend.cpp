@@ -12,9 +12,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,49 @@ bool have_shown = false;
 std::uint32_t shown_generation = 0;
 char key_text[64];                      // the event's key (first half) and code (second half)
 constexpr int max_canvas_side = 16384;  // the largest canvas side the program draws
+
+// The map picture the page fetched, held in the program's memory: the
+// program has no file system, and the loader reads the picture through
+// these calls as it reads a file. Only the picture's own name opens it.
+unsigned char* picture = nullptr;  // from malloc, picture_size bytes; null: none given
+std::size_t picture_size = 0;
+constexpr int picture_handle = 3;
+long long picture_at = 0;
+
+int open_held_picture(const char* name, long long& length) {
+    if (!picture || std::string_view(name) != web_picture_name) {
+        errno = ENOENT;
+        return -1;
+    }
+    length = static_cast<long long>(picture_size);
+    picture_at = 0;
+    return picture_handle;
+}
+
+long long read_held_picture(int file, void* to, std::size_t count) {
+    if (file != picture_handle) {
+        errno = EBADF;
+        return -1;
+    }
+    const long long size = static_cast<long long>(picture_size);
+    const long long n = std::min<long long>(static_cast<long long>(count), std::max(0LL, size - picture_at));
+    if (n > 0) std::memcpy(to, picture + picture_at, static_cast<std::size_t>(n));
+    picture_at += n;
+    return n;
+}
+
+bool seek_held_picture(int file, long long offset) {
+    if (file != picture_handle || offset < 0) {
+        errno = file != picture_handle ? EBADF : EINVAL;
+        return false;
+    }
+    picture_at = offset;
+    return true;
+}
+
+void close_held_picture(int) {}
+
+const PictureFileCalls held_picture_calls{open_held_picture, read_held_picture, seek_held_picture, close_held_picture};
 
 // The words on the screen, told by the drawing layer as it draws, handed
 // to the page at every wait.
@@ -141,6 +186,7 @@ const Backend web_backend{
     .answered = web_answered,
     .scored = web_scored,
     .missing_picture_hint = "the page fetches it from beside itself when it starts",
+    .picture_file = &held_picture_calls,
     .hide_current_folder = true,
 };
 
@@ -179,6 +225,16 @@ EMSCRIPTEN_KEEPALIVE int web_key(int modifiers) {
     const WebKeyCodes codes = translate_web_key(event);
     for (int i = 0; i < codes.count; ++i) queue_key(codes.codes[i]);
     return (codes.take ? 1 : 0) | (codes.toggle_full_screen ? 2 : 0) | (codes.count > 0 ? 4 : 0);
+}
+
+// Room for the map picture the page fetched, length bytes, where the page
+// writes it before the game starts; null when there is no memory for it
+// (the game then finds no picture).
+EMSCRIPTEN_KEEPALIVE unsigned char* web_picture(int length) {
+    std::free(picture);
+    picture = length < 0 ? nullptr : static_cast<unsigned char*>(std::malloc(std::max(1, length)));
+    picture_size = picture ? static_cast<std::size_t>(length) : 0;
+    return picture;
 }
 
 // One code from a touch button.

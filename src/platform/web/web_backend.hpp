@@ -3,6 +3,9 @@
 // Built with Emscripten and Asyncify only.
 #pragma once
 
+// The map picture's name: the one file the page gives the program.
+constexpr const char* web_picture_name = "zelpic.bgi";
+
 // Makes the browser backend the active one.
 void use_web_backend();
 
