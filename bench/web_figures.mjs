@@ -1,7 +1,10 @@
 // The browser version's figures: what the page downloads (raw and gzip,
-// per file and in all), the time from navigation to the first frame in
-// headless chromium beside the same page with an empty program (its
-// floor), and the page's CPU while the game waits at a prompt.
+// per file and in all); the time from navigation to the first frame shown
+// (the end of the browser's rendering after the first draw) in headless
+// chromium, beside the same page with an empty program and a page that
+// only shows a blank canvas drawn once (the floor); the page's CPU while
+// the game waits at a prompt; and the renderer's memory over restarts by
+// Play again.
 //   node bench/web_figures.mjs [RUNS] [--tables FOLDER]    (after bash web/build.sh)
 // With --tables, the figures also go into FOLDER/site.md and FOLDER/start.md,
 // the tables of docs/performance.md, once the whole run is done
@@ -10,7 +13,7 @@ import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, write
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { buildDir, launchBrowser, siteDir, startServer, waitForWaits } from '../tests/web/support.mjs';
+import { buildDir, launchBrowser, siteDir, startServer, waitForEnd, waitForWaits } from '../tests/web/support.mjs';
 
 const args = process.argv.slice(2);
 const tablesAt = args.indexOf('--tables');
@@ -56,8 +59,8 @@ try {
         const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
         const page = await context.newPage();
         await page.goto(server.url);
-        await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.firstFrame !== null);
-        const ms = await page.evaluate(() => window.zelmorPage.firstFrame);
+        await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.firstShown !== null);
+        const ms = await page.evaluate(() => window.zelmorPage.firstShown);
         if (i > 0) times.push(ms);  // the first load also warms chromium itself
         await context.close();
       }
@@ -68,9 +71,12 @@ try {
   }
   const game = await firstFrames(siteDir);
   const empty = await firstFrames(emptySite);
-  console.log(`\nnavigation to first frame, median of ${runs} (min-max):`);
-  console.log(`  the game            ${median(game).toFixed(1)} ms (${Math.min(...game).toFixed(1)}-${Math.max(...game).toFixed(1)})`);
-  console.log(`  the empty program   ${median(empty).toFixed(1)} ms (${Math.min(...empty).toFixed(1)}-${Math.max(...empty).toFixed(1)})`);
+  const blank = await firstFrames(join(new URL('.', import.meta.url).pathname, 'blank_page'));
+  const spreadOf = (list) => `${median(list).toFixed(1)} ms (${Math.min(...list).toFixed(1)}-${Math.max(...list).toFixed(1)})`;
+  console.log(`\nnavigation to the first frame shown, median of ${runs} (min-max):`);
+  console.log(`  the game            ${spreadOf(game)}, x${(median(game) / median(blank)).toFixed(2)} the blank canvas`);
+  console.log(`  the empty program   ${spreadOf(empty)}`);
+  console.log(`  a blank canvas      ${spreadOf(blank)} (the floor)`);
 
   // CPU of the page's main thread while the title waits for a key.
   const server = await startServer(siteDir);
@@ -96,8 +102,10 @@ try {
     console.log(`  main-thread tasks   ${((end.task - start.task) * 1000).toFixed(2)} ms, ${(100 * (end.task - start.task) / wall).toFixed(3)} % of the time`);
     console.log(`  script              ${((end.script - start.script) * 1000).toFixed(2)} ms`);
     await context.close();
+    const growth = await restartGrowth(server.url);
     if (tablesFolder) {
-      writeTables(tablesFolder, { game, empty, wall, task: end.task - start.task, script: end.script - start.script });
+      writeTables(tablesFolder, { game, empty, blank, wall, task: end.task - start.task, script: end.script - start.script,
+                                  growth });
     }
   } finally {
     await server.close();
@@ -107,8 +115,75 @@ try {
   rmSync(emptySite, { recursive: true, force: true });
 }
 
+// The memory of the page's renderer process (its proportional set size,
+// from /proc) after the first game and after each ten restarts by Play
+// again, each after a garbage collection; the renderer is told from the
+// browser's others as the one whose memory grows when the page takes
+// 64 MB more. A game here: the title and the instructions closed, one
+// answer, then ESC at the next question and at its score.
+async function restartGrowth(url, restarts = 30) {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, serviceWorkers: 'block' });
+  const page = await context.newPage();
+  const session = await context.newCDPSession(page);
+  const browserSession = await browser.newBrowserCDPSession();
+  const pss = (pid) => {
+    try {
+      return Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]) / 1024;
+    } catch (error) {
+      return NaN;
+    }
+  };
+  const renderers = async () => (await browserSession.send('SystemInfo.getProcessInfo')).processInfo
+    .filter((p) => p.type === 'renderer').map((p) => p.id);
+  const collected = async () => {
+    for (let i = 0; i < 3; ++i) {
+      await session.send('HeapProfiler.collectGarbage');
+      await page.waitForTimeout(100);
+    }
+  };
+  const playOne = async () => {
+    for (const key of ['x', 'x', 'a']) {
+      const waits = await page.evaluate(() => window.zelmorPage.waits.length);
+      await page.keyboard.press(key);
+      await waitForWaits(page, waits + 1);
+    }
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await waitForEnd(page);
+  };
+  try {
+    await page.goto(url);
+    await waitForWaits(page, 1);
+    const before = Object.fromEntries((await renderers()).map((pid) => [pid, pss(pid)]));
+    await page.evaluate(() => { window.zelmorBallast = new Uint8Array(64 << 20).fill(1); });
+    const pid = (await renderers()).find((id) => pss(id) - (before[id] ?? Infinity) > 48);
+    await page.evaluate(() => { delete window.zelmorBallast; });
+    if (pid === undefined) throw new Error('the page\'s renderer process was not found');
+    await playOne();
+    await collected();
+    const after = [pss(pid)];
+    for (let i = 1; i <= restarts; ++i) {
+      await page.click('#again');
+      await waitForWaits(page, 1);
+      await playOne();
+      if (i % 10 === 0) {
+        await collected();
+        after.push(pss(pid));
+      }
+    }
+    console.log(`\nthe renderer's memory (PSS, after a garbage collection), MB:`);
+    console.log(`  after the first game ${after[0].toFixed(1)}`);
+    for (let i = 1; i < after.length; ++i) {
+      console.log(`  after ${String(i * 10).padStart(2)} restarts     ${after[i].toFixed(1)} (${(after[i] - after[0]) >= 0 ? '+' : ''}${(after[i] - after[0]).toFixed(1)})`);
+    }
+    return { restarts, after };
+  } finally {
+    await context.close();
+  }
+}
+
 // The tables of docs/performance.md, from the figures above.
-function writeTables(folder, { game, empty, wall, task, script }) {
+function writeTables(folder, { game, empty, blank, wall, task, script, growth }) {
   const what = {
     'index.html': 'the page and its style',
     'zelmor.js': "the module's loader and the page's script",
@@ -140,10 +215,15 @@ function writeTables(folder, { game, empty, wall, task, script }) {
   const start = [
     `Headless Chromium, a server on 127.0.0.1, each load in a fresh browser context so that nothing comes from a cache; medians of ${runs} loads (least–most).`,
     '',
-    `| | Navigation to the first frame | CPU while the title waits (${wall.toFixed(0)} s) |`,
+    `| | Navigation to the first frame shown | CPU while the title waits (${wall.toFixed(0)} s) |`,
     '|---|---|---|',
-    `| the game's page | ${spread(game)} | ${(task * 1000).toFixed(1)} ms of browser tasks (${(100 * task / wall).toFixed(2)} %), ${(script * 1000).toFixed(1)} ms of script |`,
-    `| the same page with an empty program (the floor) | ${spread(empty)} | – |`,
+    `| the game's page | ${spread(game)}, ×${(median(game) / median(blank)).toFixed(2)} the blank canvas | ${(task * 1000).toFixed(1)} ms of browser tasks (${(100 * task / wall).toFixed(2)} %), ${(script * 1000).toFixed(1)} ms of script |`,
+    `| the same page with an empty program | ${spread(empty)} | – |`,
+    `| a page that shows a blank canvas drawn once (the floor) | ${spread(blank)} | – |`,
+    '',
+    `The renderer's memory (PSS, after a garbage collection) over ${growth.restarts} restarts by Play again, each game one answer and ESC: `
+      + growth.after.map((mb, i) => (i === 0 ? `${mb.toFixed(1)} MB after the first game` : `${mb.toFixed(1)} MB after ${i * 10}`)).join(', ')
+      + ` (${(growth.after.at(-1) - growth.after[0]) >= 0 ? '+' : ''}${(growth.after.at(-1) - growth.after[0]).toFixed(1)} MB).`,
   ];
   writeFileSync(join(folder, 'site.md'), site.join('\n') + '\n');
   writeFileSync(join(folder, 'start.md'), start.join('\n') + '\n');

@@ -25,11 +25,16 @@
   const printButton = byId('print');
 
   // What tests and the start-up figures read: the waits the running program
-  // has reached ("key", or "pause MS"), the frames shown, when the first one
-  // was shown (ms since navigation), and the end's status.
+  // has reached ("key", or "pause MS"), the frames drawn, when the first was
+  // drawn and when the browser had shown it (ms since navigation: the end
+  // of the first rendering after the draw), and the end's status.
   const report = {
-    runs: 0, waits: [], waitTimes: [], frameAt: {}, frames: 0, firstFrame: null, status: null, out: [], err: [],
+    runs: 0, waits: [], waitTimes: [], frameAt: {}, frames: 0, firstFrame: null, firstShown: null, status: null,
+    out: [], err: [],
     picture: '',
+    // Each game's program, held weakly: a test tells from them that an
+    // ended game's program is let go.
+    programs: [],
   };
   window.zelmorPage = report;
 
@@ -98,7 +103,11 @@
         }
         context.putImageData(new ImageData(pixels, width, height), 0, 0);
         report.frames += 1;
-        if (report.firstFrame === null) report.firstFrame = performance.now();
+        if (report.firstFrame === null) {
+          report.firstFrame = performance.now();
+          // Once, for the figures: the task after the next rendering.
+          requestAnimationFrame(() => setTimeout(() => { report.firstShown = performance.now(); }, 0));
+        }
       },
       wait(kind, ms, text) {
         if (stale()) return;
@@ -440,6 +449,7 @@
     }
     game = module;
     current = module;
+    report.programs.push(new WeakRef(module));
     layout();
     module._web_canvas_size(canvas.width, canvas.height);
     module.callMain([]);

@@ -282,6 +282,30 @@ test('the end leaves the screen and a Play again button that starts a fresh prog
   }
 });
 
+test('Play again lets every ended game\'s program go: after a garbage collection only the running one is left', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const { page, problems } = await openPage(context, server.url);
+  const session = await context.newCDPSession(page);
+  await waitForWaits(page, 1);
+  // Games that end at the title, at the first question, after an answer
+  // (ESC typed during its feedback), and at the title again.
+  const games = [['Escape'], ['x', 'x', 'Escape', 'Escape'], ['x', 'x', 'a', 'Escape', 'Escape'], ['Escape']];
+  for (const keys of games) {
+    for (const [i, key] of keys.entries()) {
+      if (i < 3 && key !== 'Escape') await waitForWaits(page, i + 1);
+      await page.keyboard.press(key);
+    }
+    await waitForEnd(page);
+    await page.click('#again');
+    await waitForWaits(page, 1);
+  }
+  for (let i = 0; i < 3; ++i) await session.send('HeapProfiler.collectGarbage');
+  const held = await page.evaluate(() => window.zelmorPage.programs.map((program) => program.deref() !== undefined));
+  assert.deepEqual(held, [false, false, false, false, true]);
+  assert.deepEqual(realProblems(problems), []);
+  await context.close();
+});
+
 describe('the canvas fits the viewport by the sizing rule, in device pixels', () => {
   const sizes = [
     { name: 'a small window', width: 800, height: 600, ratio: 1 },
