@@ -187,6 +187,53 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The source is ASCII: a byte of it that is not printable ASCII, quoted in
+// a message, is shown as \xNN (a backslash as \\), never as it is; a text
+// names the column of such a byte. A UTF-8 byte-order mark that opens the
+// source is read as if it were not there, also in the columns of its first
+// line; one anywhere else is a fault like any other byte.
+TEST(MapSource, BytesThatAreNotPrintableAsciiAreShownEscaped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    // clang-format off
+    const struct {
+        const char* what;
+        std::string text;
+        const char* message;  // the whole message; empty when the source reads well
+    } cases[] = {
+        {"a byte-order mark opening the source", bom + small_map, ""},
+        {"a byte-order mark, then a control character on line 1",
+         bom + with_line(1, "#\x01"), "bad.map:1: a control character (byte 0x01) at column 2"},
+        {"a byte-order mark, then a text not ASCII on line 1",
+         bom + with_line(1, "key city \"Br\xC3\xBC" "cke\""),
+         "bad.map:1: a text holds a character that is not printable ASCII (byte 0xC3) at column 13"},
+        {"a second byte-order mark", bom + bom + small_map,
+         "bad.map:1: unknown keyword '\\xEF\\xBB\\xBF'"},
+        {"a byte-order mark opening line 2", with_line(2, bom + "size 80 64"),
+         "bad.map:2: unknown keyword '\\xEF\\xBB\\xBFsize'"},
+        {"a byte-order mark alone on a line", with_line(22, bom),
+         "bad.map:22: unknown keyword '\\xEF\\xBB\\xBF'"},
+        {"a no-break space after a keyword", with_line(22, "city\xC2\xA0small \"Small\": 40,30"),
+         "bad.map:22: unknown keyword 'city\\xC2\\xA0small'"},
+        {"a no-break space after an id", with_line(22, "city small\xC2\xA0 \"Small\": 40,30"),
+         "bad.map:22: 'small\\xC2\\xA0' is not an id (letters, digits and '_')"},
+        {"a no-break space after a point", with_line(22, "city small \"Small\": 40,30\xC2\xA0"),
+         "bad.map:22: '40,30\\xC2\\xA0' is not a point x,y of whole pixels"},
+        {"a Latin-1 byte in a role word", with_line(9, "colour 5 35 m\xE4rsh"),
+         "bad.map:9: 'm\\xE4rsh' is not a role word"},
+        {"a backslash in an id", with_line(22, "city sm\\all \"Small\": 40,30"),
+         "bad.map:22: 'sm\\\\all' is not an id (letters, digits and '_')"},
+        {"UTF-8 in a text", with_line(25, "label big \"Big T\xC3\xB6wn\" 2 4 ink w: 14,10"),
+         "bad.map:25: a text holds a character that is not printable ASCII (byte 0xC3) at column 17"},
+        {"a tab in a text", with_line(25, "label big \"Big\tTown\" 2 4 ink w: 14,10"),
+         "bad.map:25: a text holds a character that is not printable ASCII (byte 0x09) at column 15"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        MapSource map;
+        EXPECT_EQ(parse_map(c.text, "bad.map", map), c.message) << c.what;
+    }
+}
+
 TEST(MapSource, AStatementContinuesOnIndentedLines) {
     MapSource read;
     ASSERT_EQ(parse_map(with_line(24, "river r \"Long River\":\n    30,8 30,20\n\t# a comment between\n\t55,20"),
@@ -266,6 +313,7 @@ TEST_F(Zelmap, ATextOrFurnitureOffThePictureIsABadSource) {
         {with_line(25, "label big \"Big Town\" 2 4 ink w halo 15: 60,10"),
          ":25: the label \"Big Town\" runs off the picture"},
         {with_line(26, "title \"HOME\" 0 1 capital s: 32,3"), ":26: the title \"HOME\" runs off the picture"},
+        {with_line(26, "title \"HO\\ME\" 0 1 capital s: 32,3"), ":26: the title \"HO\\\\ME\" runs off the picture"},
         {with_line(27, "legend 2 4: 50,50"), ":27: the legend runs off the picture"},
         {with_line(29, "scalebar 50 10 25 2 4: 2,52"), ":29: the scale bar runs off the picture"},
         {with_line(30, "north 2 6: 70,40"), ":30: the north arrow runs off the picture"},
@@ -279,6 +327,19 @@ TEST_F(Zelmap, ATextOrFurnitureOffThePictureIsABadSource) {
     write(dir + "/small.map", small_map);
     const RunResult fits = zelmap({dir + "/small.map", dir + "/out.bgi"});
     EXPECT_EQ(fits.status, 0) << fits.err;
+}
+
+// What zelmap writes of its source on standard error holds no byte that is
+// not printable ASCII; a source that opens with a byte-order mark is drawn.
+TEST_F(Zelmap, ShowsTheSourceEscapedAndSkipsAByteOrderMark) {
+    write(dir + "/nbsp.map", with_line(22, "city\xC2\xA0small \"Small\": 40,30"));
+    const RunResult bad = zelmap({dir + "/nbsp.map", dir + "/out.bgi"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "zelmap: " + dir + "/nbsp.map:22: unknown keyword 'city\\xC2\\xA0small'\n");
+    write(dir + "/bom.map", "\xEF\xBB\xBF" + small_map);
+    const RunResult good = zelmap({dir + "/bom.map", dir + "/out.bgi"});
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.err, "");
 }
 
 TEST_F(Zelmap, AnUnwritableOutputGivesStatus1) {

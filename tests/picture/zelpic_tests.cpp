@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "picture_bytes.hpp"
 #include "platform/graphics/screen.hpp"
@@ -111,6 +114,11 @@ TEST(Zelpic, FrompngRefusesWhatAPictureCannotHold) {
     write_png(folder / "not-ega.png", image_of(8, 8, {ega_rgb(0), 0x123456}));
     write_png(folder / "wide.png", image_of(641, 2, {ega_rgb(0), ega_rgb(63)}));
     write_png(folder / "tall.png", image_of(2, 481, {ega_rgb(0), ega_rgb(63)}));
+    // Valid PNGs wider or taller than the reader's own limit on a side are
+    // measured from their header like any other.
+    write_png(folder / "over-limit-wide.png", image_of(largest_png_side + 1, 1, {ega_rgb(0), ega_rgb(63)}));
+    write_png(folder / "huge-wide.png", image_of(20000, 10, {ega_rgb(0), ega_rgb(63)}));
+    write_png(folder / "huge-tall.png", image_of(10, 20000, {ega_rgb(0), ega_rgb(63)}));
     write_rgb_png(folder / "rgb.png");
     const struct {
         const char* file;
@@ -120,6 +128,9 @@ TEST(Zelpic, FrompngRefusesWhatAPictureCannotHold) {
         {"not-ega.png", "palette entry 1 is #123456, not one of the 64 EGA colours"},
         {"wide.png", "is 641 x 2 pixels; a picture is at most 640 x 480"},
         {"tall.png", "is 2 x 481 pixels; a picture is at most 640 x 480"},
+        {"over-limit-wide.png", "is 16385 x 1 pixels; a picture is at most 640 x 480"},
+        {"huge-wide.png", "is 20000 x 10 pixels; a picture is at most 640 x 480"},
+        {"huge-tall.png", "is 10 x 20000 pixels; a picture is at most 640 x 480"},
         {"rgb.png", "not an indexed (palette) PNG"},
         {"missing.png", "cannot open"},
     };
@@ -129,6 +140,187 @@ TEST(Zelpic, FrompngRefusesWhatAPictureCannotHold) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.file << ": " << run.err;
         EXPECT_FALSE(std::filesystem::exists(folder / "out.bgi")) << c.file;
     }
+}
+
+// The reader's own limit on a side refuses a valid PNG over it by its size,
+// as its callers' smaller limits do, and no larger limit reaches past it.
+TEST(PngReader, RefusesAValidPngOverItsLimitBySize) {
+    const Folder folder;
+    write_png(folder / "wide.png", image_of(20000, 10, {ega_rgb(0), ega_rgb(63)}));
+    for (const int asked : {largest_png_side, 100000}) {
+        IndexedImage image;
+        EXPECT_EQ(read_indexed_png(folder / "wide.png", image, asked, asked),
+                  folder / "wide.png" + ": is 20000 x 10 pixels, more than the 16384 x 16384 taken");
+        EXPECT_EQ(image.width, 20000);
+        EXPECT_EQ(image.height, 10);
+        EXPECT_TRUE(image.pixels.empty());
+    }
+}
+
+// A PNG of any kind, written with libpng's core calls: the kinds with
+// transparency that write_indexed_png never makes.
+struct PngFixture {
+    int width = 0;
+    int height = 0;
+    int colour_type = PNG_COLOR_TYPE_PALETTE;
+    int bit_depth = 8;
+    bool interlaced = false;
+    std::vector<unsigned> ega;            // the palette, as EGA colours (colour type 3)
+    std::vector<std::uint8_t> alpha;      // a palette's tRNS: alpha of entries 0, 1, ...
+    std::vector<png_uint_16> key;         // a grey or RGB tRNS: its grey, or red, green, blue
+    std::vector<std::uint8_t> row_bytes;  // every row as the PNG stores it, unfiltered, one after another
+};
+
+// The libpng calls of a fixture's write, apart so that setjmp sees only
+// plain locals.
+bool write_fixture_file(std::FILE* file, const PngFixture& f, png_color* colours, int colour_count, png_color_16* key,
+                        png_bytep* rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(f.width), static_cast<png_uint_32>(f.height), f.bit_depth,
+                 f.colour_type, f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (colour_count > 0) png_set_PLTE(png, info, colours, colour_count);
+    if (!f.alpha.empty() || key)
+        png_set_tRNS(png, info, f.alpha.empty() ? nullptr : f.alpha.data(), static_cast<int>(f.alpha.size()), key);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+void write_fixture(const std::string& path, const PngFixture& f) {
+    std::vector<png_color> colours;
+    for (const unsigned v : f.ega) {
+        const std::uint32_t rgb = ega_rgb(v);
+        colours.push_back(
+            {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)});
+    }
+    png_color_16 key{};
+    if (f.key.size() == 1) key.gray = f.key[0];
+    if (f.key.size() == 3) {
+        key.red = f.key[0];
+        key.green = f.key[1];
+        key.blue = f.key[2];
+    }
+    std::vector<png_bytep> rows;
+    const std::size_t stride = f.row_bytes.size() / static_cast<std::size_t>(f.height);
+    for (int y = 0; y < f.height; ++y)
+        rows.push_back(const_cast<png_bytep>(f.row_bytes.data() + static_cast<std::size_t>(y) * stride));
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    const bool written = write_fixture_file(file, f, colours.data(), static_cast<int>(colours.size()),
+                                            f.key.empty() ? nullptr : &key, rows.data());
+    ASSERT_EQ(std::fclose(file), 0) << path;
+    ASSERT_TRUE(written) << "libpng could not write " << path;
+}
+
+// width x height pixels of channels bytes each, all fill but the pixels
+// given, which take their own bytes.
+std::vector<std::uint8_t> pixels_of(
+    int width, int height, std::vector<std::uint8_t> fill,
+    const std::vector<std::pair<std::pair<int, int>, std::vector<std::uint8_t>>>& own = {}) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < width * height; ++i) bytes.insert(bytes.end(), fill.begin(), fill.end());
+    for (const auto& [at, value] : own)
+        std::copy(value.begin(), value.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>((at.second * width + at.first) * fill.size()));
+    return bytes;
+}
+
+// A PNG whose every pixel is opaque converts as before, whatever chunk or
+// channel could have made one transparent; one pixel that is not refuses
+// the whole file, with the first such pixel in reading order.
+TEST(Zelpic, FrompngRefusesTransparentPixels) {
+    constexpr int palette = PNG_COLOR_TYPE_PALETTE, grey = PNG_COLOR_TYPE_GRAY, grey_alpha = PNG_COLOR_TYPE_GRAY_ALPHA,
+                  rgb = PNG_COLOR_TYPE_RGB, rgba = PNG_COLOR_TYPE_RGB_ALPHA;
+    const std::vector<unsigned> ega{0, 63, 4};
+    // clang-format off
+    const struct {
+        const char* name;
+        PngFixture png;
+        const char* says;  // a part of the message; empty when it converts
+    } cases[] = {
+        {"palette, a transparent entry used",
+         {4, 3, palette, 8, false, ega, {255, 0, 255}, {}, pixels_of(4, 3, {0}, {{{1, 2}, {1}}, {{3, 2}, {1}}})},
+         "has transparent pixels, the first at (1, 2); a picture has none"},
+        {"palette, a half-transparent entry used",
+         {4, 3, palette, 8, false, ega, {255, 255, 254}, {}, pixels_of(4, 3, {1}, {{{0, 1}, {2}}})},
+         "has transparent pixels, the first at (0, 1)"},
+        {"palette, the transparent entry unused",
+         {4, 3, palette, 8, false, ega, {255, 255, 0}, {}, pixels_of(4, 3, {0}, {{{2, 2}, {1}}})}, ""},
+        {"palette, tRNS all opaque",
+         {4, 3, palette, 8, false, ega, {255, 255, 255}, {}, pixels_of(4, 3, {2}, {{{0, 0}, {0}}})}, ""},
+        {"palette, 4 bits, interlaced, the last pixel transparent",
+         {8, 8, palette, 4, true, ega, {0}, {}, [] {
+              std::vector<std::uint8_t> rows(8 * 4, 0x11);  // two pixels of entry 1 a byte
+              rows.back() = 0x10;
+              return rows;
+          }()},
+         "has transparent pixels, the first at (7, 7)"},
+        {"grey and alpha, all opaque",
+         {4, 3, grey_alpha, 8, false, {}, {}, {}, pixels_of(4, 3, {0x55, 255})}, "not an indexed (palette) PNG"},
+        {"grey and alpha, one pixel transparent",
+         {4, 3, grey_alpha, 8, false, {}, {}, {}, pixels_of(4, 3, {0x55, 255}, {{{2, 1}, {0x55, 0}}})},
+         "has transparent pixels, the first at (2, 1)"},
+        {"grey and alpha of 16 bits, one alpha just under opaque",
+         {4, 3, grey_alpha, 16, false, {}, {}, {}, pixels_of(4, 3, {0, 0, 255, 255}, {{{3, 0}, {0, 0, 255, 254}}})},
+         "has transparent pixels, the first at (3, 0)"},
+        {"RGBA, one pixel half transparent",
+         {4, 3, rgba, 8, false, {}, {}, {}, pixels_of(4, 3, {0, 0, 0, 255}, {{{1, 1}, {0, 0, 0, 128}}})},
+         "has transparent pixels, the first at (1, 1)"},
+        // Adam7 brings (0, 4) in its third pass, (3, 2) in its sixth.
+        {"RGBA interlaced, the first in reading order found last",
+         {8, 8, rgba, 8, true, {}, {}, {},
+          pixels_of(8, 8, {0, 0, 0, 255}, {{{0, 4}, {0, 0, 0, 0}}, {{3, 2}, {0, 0, 0, 0}}})},
+         "has transparent pixels, the first at (3, 2)"},
+        {"RGB, its colour key present",
+         {4, 3, rgb, 8, false, {}, {}, {0xAA, 0x55, 0}, pixels_of(4, 3, {0, 0, 0}, {{{0, 2}, {0xAA, 0x55, 0}}})},
+         "has transparent pixels, the first at (0, 2)"},
+        {"RGB, its colour key absent",
+         {4, 3, rgb, 8, false, {}, {}, {0xAA, 0x55, 0}, pixels_of(4, 3, {0, 0, 0}, {{{0, 2}, {0xAA, 0x55, 1}}})},
+         "not an indexed (palette) PNG"},
+        {"grey of 2 bits, its colour key present",
+         {4, 3, grey, 2, false, {}, {}, {2}, {0x00, 0x00, 0x08}}, "has transparent pixels, the first at (2, 2)"},
+    };
+    // clang-format on
+    const Folder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_fixture(folder / "in.png", c.png);
+        std::filesystem::remove(folder / "out.bgi");
+        const RunResult run = zelpic({"frompng", folder / "in.png", folder / "out.bgi"});
+        if (*c.says == '\0') {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(std::filesystem::exists(folder / "out.bgi"));
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err.rfind("zelpic: " + folder / "in.png" + ": ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.bgi"));
+    }
+
+    // Cut short inside the rows looked through for alpha: damaged, and the
+    // row taken for the look is given back (a sanitized build sees a leak).
+    write_fixture(
+        folder / "whole.png",
+        {64, 64, rgba, 8, false, {}, {}, {}, pixels_of(64, 64, {0x55, 0xAA, 0, 255}, {{{0, 0}, {1, 2, 3, 4}}})});
+    const std::string whole = read_file(folder / "whole.png");
+    ASSERT_GT(whole.size(), 80u);
+    std::ofstream(folder / "cut.png", std::ios::binary) << whole.substr(0, whole.size() - 40);
+    const RunResult cut = zelpic({"frompng", folder / "cut.png", folder / "out.bgi"});
+    EXPECT_EQ(cut.status, 1) << cut.err;
+    EXPECT_NE(cut.err.find(": damaged or cut-short PNG file"), std::string::npos) << cut.err;
 }
 
 TEST(Zelpic, InfoDescribesAGoodFile) {

@@ -1,8 +1,8 @@
 // The tools given what a hostile user might: a device, a FIFO or a folder
-// for a file, a sparse file of 2 GiB, a PNG that claims 16384 x 16384
-// pixels, map numbers that would draw billions of pieces, a NUL in a map
-// source, option values with spaces, an output named as the tool's own
-// input. Each gets a clear message and the
+// for a file, a sparse file of 2 GiB, PNGs that claim 16384 x 16384 pixels
+// or more than 16384 on a side, map numbers that would draw billions of
+// pieces, a NUL in a map source, option values with spaces, an output named
+// as the tool's own input. Each gets a clear message and the
 // tool's status; the runs that could take memory without bound run under an
 // address-space limit, with a generous time-out that catches a hang.
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run.hpp"
@@ -73,6 +74,16 @@ std::string png_claiming(std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
+// Sizes of PNGs over the screen, some past the reader's own limit of 16384
+// on a side (as far as a PNG's header can give), each claimed by a file of
+// a few bytes of image data.
+constexpr std::pair<std::uint32_t, std::uint32_t> oversized_sides[] = {
+    {641, 1}, {1, 481}, {16385, 1}, {1, 16385}, {20000, 10}, {2147483647, 2147483647}};
+
+std::string sides_name(std::uint32_t width, std::uint32_t height) {
+    return "over-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+}
+
 // A map source that reads well but for the line given.
 std::string map_with(const std::string& scale_line, const std::string& scalebar_line) {
     std::string map = "size 640 388\n" + scale_line + "\n";
@@ -95,6 +106,14 @@ protected:
         ASSERT_EQ(ftruncate(sparse, 2LL << 30), 0);
         close(sparse);
         write_text(at("huge.png"), png_claiming(16384, 16384));
+        for (const auto& [width, height] : oversized_sides)
+            write_text(at(sides_name(width, height)), png_claiming(width, height));
+        // The header of a wide PNG with its CRC broken: no size is taken from it.
+        std::string broken = png_claiming(20000, 10);
+        broken[29] = static_cast<char>(broken[29] ^ 0x01);
+        write_text(at("broken-header.png"), broken);
+        // A width past the 2^31 - 1 that a PNG may give.
+        write_text(at("past-31-bits.png"), png_claiming(0x80000000u, 1));
         write_text(at("small.png"), png_claiming(4, 4));
         write_text(at("cut.png"), png_claiming(4, 4).substr(0, 20));
         write_text(at("far_scale.map"), map_with("scale 1000000", "scalebar 500000000 50 100 2 4: 20,360"));
@@ -163,6 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
                        return "zelpic: " + at("huge.png") +
                               " is 16384 x 16384 pixels; a picture is at most 640 x 480, the screen";
                    }},
+        HostileRun{"ZelpicFrompngOfAPngWithABrokenHeader",
+                   [] { return zelpic({"frompng", at("broken-header.png"), at("broken.bgi")}); }, 1,
+                   [] { return "zelpic: " + at("broken-header.png") + ": damaged or cut-short PNG file (IHDR: CRC error)"; }},
+        HostileRun{"ZelpicFrompngOfAWidthPast31Bits",
+                   [] { return zelpic({"frompng", at("past-31-bits.png"), at("past.bgi")}); }, 1,
+                   [] {
+                       return "zelpic: " + at("past-31-bits.png") +
+                              ": damaged or cut-short PNG file (PNG unsigned integer out of range)";
+                   }},
         HostileRun{"ZelpicFrompngOfDevZero", [] { return zelpic({"frompng", "/dev/zero", at("zero.bgi")}); }, 1,
                    [] { return std::string("zelpic: /dev/zero: is not a regular file"); }},
         HostileRun{"ZelpicFrompngOfAFifo", [] { return zelpic({"frompng", at("fifo"), at("fifo.bgi")}); }, 1,
@@ -187,6 +215,29 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const testing::TestParamInfo<HostileRun>& info) { return std::string(info.param.name); });
 // clang-format on
+
+// A PNG over the screen, of any size a PNG can have, is measured from its
+// header: never called damaged for passing the reader's own limit on a side.
+class OversizedPngs : public HostileInput,
+                      public testing::WithParamInterface<std::pair<std::uint32_t, std::uint32_t>> {};
+
+TEST_P(OversizedPngs, AreRefusedByTheirSize) {
+#ifdef ZELMOR_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
+#endif
+    const auto [width, height] = GetParam();
+    const std::string png = at(sides_name(width, height));
+    const RunResult result = run_program_limited({ZELPIC, "frompng", png, at("over.bgi")}, limit_mb);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "zelpic: " + png + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                              " pixels; a picture is at most 640 x 480, the screen\n");
+    EXPECT_FALSE(std::filesystem::exists(at("over.bgi")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OversizedPngs, testing::ValuesIn(oversized_sides),
+                         [](const testing::TestParamInfo<std::pair<std::uint32_t, std::uint32_t>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 // Small faults: each run, its status and its one message.
 struct SmallFault {

@@ -106,7 +106,7 @@ ErrorText outside_picture(const MapSource& map, const Layout& layout, const std:
     for (const PlacedText& t : layout.texts)
         if (t.label && !inside(t.box, picture))
             return fault(t.label->line, std::string(t.role == TextRole::title ? "the title" : "the label") + " \"" +
-                                            t.text + "\" runs off the picture");
+                                            source_text(t.text) + "\" runs off the picture");
     if (map.legend && !layout.legend.empty() && !inside(layout.legend, picture))
         return fault(map.legend->line, "the legend runs off the picture");
     if (map.scale && !inside(layout.scale, picture))

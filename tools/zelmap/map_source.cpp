@@ -54,7 +54,10 @@ struct Token {
 
 // A fault in the source, thrown from wherever the reader finds it and
 // caught in parse_map, which returns it as the tools' error text: it
-// unwinds the reader's nested steps and never leaves this file.
+// unwinds the reader's nested steps and never leaves this file. Its words
+// quote the source as it stands; parse_map shows them through source_text,
+// so every message quotes the source by that one rule (the reader's own
+// words are printable ASCII without a backslash, which it leaves alone).
 struct Fault {
     std::string what;
 };
@@ -86,8 +89,15 @@ std::vector<Token> tokenize(const std::string& line, int number) {
             const std::size_t end = line.find('"', i + 1);
             if (end == std::string::npos) throw Fault{"a text in quotes has no closing quote"};
             const std::string value = line.substr(i + 1, end - i - 1);
-            for (const char t : value)
-                if (t < 32 || t > 126) throw Fault{"a text holds a character that is not printable ASCII"};
+            for (std::size_t j = 0; j < value.size(); ++j) {
+                const auto t = static_cast<unsigned char>(value[j]);
+                if (t < 32 || t > 126) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "0x%02X", t);
+                    throw Fault{std::string("a text holds a character that is not printable ASCII (byte ") + code +
+                                ") at column " + std::to_string(i + 2 + j)};
+                }
+            }
             tokens.push_back({Token::text, value, number});
             i = end + 1;
         } else {
@@ -512,6 +522,23 @@ private:
 
 }  // namespace
 
+std::string source_text(std::string_view bytes) {
+    std::string out;
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c <= 0x7E) {
+            out += byte;
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            out += code;
+        }
+    }
+    return out;
+}
+
 const char* kind_word(Kind kind) {
     for (const KindWord& k : kind_words)
         if (k.kind == kind) return k.word;
@@ -561,7 +588,12 @@ std::vector<const Feature*> MapSource::all(Kind kind) const {
 ErrorText parse_map(const std::string& text, const std::string& file, MapSource& map) {
     map = MapSource{};
     Reader reader(map);
-    std::istringstream in(text);
+    // A UTF-8 byte-order mark, which some editors write first in a text
+    // file, is skipped, so the first line's columns count from the byte
+    // after it. Anywhere else its bytes are read as any others.
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    std::istringstream in(
+        text.compare(0, byte_order_mark.size(), byte_order_mark) == 0 ? text.substr(byte_order_mark.size()) : text);
     std::string line;
     int number = 0;
     // A line that starts with a space or tab continues the statement
@@ -582,7 +614,7 @@ ErrorText parse_map(const std::string& text, const std::string& file, MapSource&
         }
         if (!statement.empty()) reader.statement(statement);
         reader.finish(std::max(number, 1));
-    } catch (const Fault& fault) { return file + ":" + std::to_string(reader.line()) + ": " + fault.what; }
+    } catch (const Fault& fault) { return file + ":" + std::to_string(reader.line()) + ": " + source_text(fault.what); }
     return {};
 }
 

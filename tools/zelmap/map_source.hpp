@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error_text.hpp"
@@ -145,8 +146,20 @@ struct MapSource {
 extern const char* const required_roles[];
 extern const int required_role_count;
 
-// Reads a map source into map. On a fault, returns
-// "<file>:<line>: <what is wrong>" (file is only used in the message).
+// Bytes of the map source as a message quotes them: printable ASCII as it
+// is but the backslash, shown as \\; every other byte as \xNN (in
+// capitals), so a byte-order mark shows as \xEF\xBB\xBF and a no-break
+// space as \xC2\xA0, never as nothing or as a space. The game's messages
+// show outside text by shown_text, which keeps UTF-8 as it is so that a
+// folder's UTF-8 name reads as it is; a map source is ASCII, so here every
+// byte past ASCII is escaped too. Bytes below 0x80 come out as shown_text
+// gives them.
+std::string source_text(std::string_view bytes);
+
+// Reads a map source into map. A UTF-8 byte-order mark that opens it is
+// read as if it were not there. On a fault, returns
+// "<file>:<line>: <what is wrong>" (file is only used in the message),
+// what it quotes of the source shown by source_text.
 [[nodiscard]] ErrorText parse_map(const std::string& text, const std::string& file, MapSource& map);
 
 // The longest map source read, in bytes; a source is a few kilobytes.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -53,6 +54,76 @@ bool write_png_file(std::FILE* file, const IndexedImage& image, png_color* colou
     return true;
 }
 
+// The width and height that the header chunk following a PNG's signature
+// gives, read from the file at its place: false, and nothing given, when
+// that chunk is no IHDR of its length with its CRC right, or when a side
+// is 0 or more than a PNG may give. The file is left where it was.
+bool header_size(std::FILE* file, png_uint_32& width, png_uint_32& height) {
+    const long at = std::ftell(file);
+    unsigned char chunk[4 + 4 + 13 + 4];  // length, type, data, CRC
+    const bool read = at >= 0 && std::fread(chunk, 1, sizeof chunk, file) == sizeof chunk;
+    if (at < 0 || std::fseek(file, at, SEEK_SET) != 0 || !read) return false;
+    const auto be32 = [&](int i) {
+        return static_cast<png_uint_32>(chunk[i]) << 24 | static_cast<png_uint_32>(chunk[i + 1]) << 16 |
+               static_cast<png_uint_32>(chunk[i + 2]) << 8 | chunk[i + 3];
+    };
+    if (be32(0) != 13 || std::memcmp(chunk + 4, "IHDR", 4) != 0) return false;
+    if (crc32(crc32(0, nullptr, 0), chunk + 4, 4 + 13) != be32(21)) return false;
+    width = be32(8);
+    height = be32(12);
+    return width > 0 && height > 0 && width <= PNG_UINT_31_MAX && height <= PNG_UINT_31_MAX;
+}
+
+// Whether a 16-bit or 8-bit sample, big-endian as libpng gives it, is all
+// ones: a fully opaque alpha.
+bool opaque(const png_byte* alpha, int bit_depth) { return alpha[0] == 0xFF && (bit_depth != 16 || alpha[1] == 0xFF); }
+
+// The text for a PNG refused for its first pixel in reading order that is
+// not fully opaque.
+std::string transparent_text(png_uint_32 x, png_uint_32 y) {
+    return "has transparent pixels, the first at (" + std::to_string(x) + ", " + std::to_string(y) +
+           "); a picture has none";
+}
+
+// Whether a PNG that is no indexed one, its header read, has a pixel that
+// is not fully opaque, and the first such in reading order: where an alpha
+// channel or a colour key (tRNS) could make one, its rows are looked
+// through one at a time in row, held by the caller for libpng's errors;
+// each pixel is seen once, in its own pass of an interlaced image.
+bool first_transparent(png_structp png, png_infop info, png_bytep volatile& row, png_uint_32& first_x,
+                       png_uint_32& first_y) {
+    if (!(png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+        return false;
+    png_set_expand(png);  // a colour key becomes an alpha channel; fewer than 8 bits become 8
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (!(png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA)) return false;
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int bit_depth = png_get_bit_depth(png, info);
+    const std::size_t sample = static_cast<std::size_t>(bit_depth / 8);
+    const std::size_t step = static_cast<std::size_t>(png_get_channels(png, info)) * sample;
+    const std::size_t bytes = png_get_rowbytes(png, info);
+    row = static_cast<png_bytep>(std::malloc(bytes));
+    if (!row) png_error(png, "out of memory");
+    bool found = false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) {
+            // A pass writes only its own pixels into the row: the others
+            // stay opaque.
+            std::memset(row, 0xFF, bytes);
+            png_read_row(png, row, nullptr);
+            for (png_uint_32 x = 0; x < width; ++x)
+                if (!opaque(row + x * step + step - sample, bit_depth) &&
+                    (!found || y < first_y || (y == first_y && x < first_x))) {
+                    found = true;
+                    first_x = x;
+                    first_y = y;
+                }
+        }
+    return found;
+}
+
 // The libpng calls of a read, apart so that setjmp sees only plain locals.
 bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int max_width, int max_height) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
@@ -63,11 +134,14 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int
         return false;
     }
     // Set after setjmp and read after a longjmp back to it: volatile, so the
-    // cleanup sees the table that was taken, not a value kept in a register.
+    // cleanup sees the table (or the row of first_transparent) that was
+    // taken, not a value kept in a register.
     png_bytep* volatile rows = nullptr;
+    png_bytep volatile row = nullptr;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(rows);
+        std::free(row);
         // libpng's own words ("Read Error", "IDAT: CRC error") name no file
         // fault a player knows: they follow what it means.
         if (*error != "out of memory")
@@ -75,23 +149,40 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int
                 error->empty() ? "damaged or cut-short PNG file" : "damaged or cut-short PNG file (" + *error + ")";
         return false;
     }
-    png_init_io(png, file);
-    png_set_sig_bytes(png, 8);
-    png_set_user_limits(png, largest_png_side, largest_png_side);
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    // Refused from its header, before memory for its rows is taken.
-    if (width > static_cast<png_uint_32>(max_width) || height > static_cast<png_uint_32>(max_height)) {
+    // Refused from its header, before libpng takes it or memory for its
+    // rows is taken. This comes before libpng's own limit on a side, which
+    // would call a valid PNG over it damaged: that limit stays only as the
+    // guard of what libpng allocates, and no file that passes here meets it.
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    if (header_size(file, width, height) &&
+        (width > static_cast<png_uint_32>(max_width) || height > static_cast<png_uint_32>(max_height))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        image->width = static_cast<int>(width);
+        image->width = static_cast<int>(width);  // at most 2^31 - 1, as header_size holds it
         image->height = static_cast<int>(height);
         image->pixels.clear();
         *error = "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
                  std::to_string(max_width) + " x " + std::to_string(max_height) + " taken";
         return false;
     }
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    png_set_user_limits(png, largest_png_side, largest_png_side);
+    png_read_info(png, info);
+    width = png_get_image_width(png, info);
+    height = png_get_image_height(png, info);
     if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
+        // Transparency is said first: an indexed image cannot hold it either.
+        png_uint_32 x = 0;
+        png_uint_32 y = 0;
+        if (first_transparent(png, info, row, x, y)) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            std::free(row);
+            *error = transparent_text(x, y);
+            return false;
+        }
+        std::free(row);
+        row = nullptr;
         png_destroy_read_struct(&png, &info, nullptr);
         *error = "not an indexed (palette) PNG";
         return false;
@@ -113,6 +204,20 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = image->pixels.data() + static_cast<std::size_t>(y) * width;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
+    // The entries that a tRNS chunk makes less than opaque refuse the image
+    // only where a pixel takes one.
+    png_bytep alpha = nullptr;
+    int alpha_count = 0;
+    if (png_get_tRNS(png, info, &alpha, &alpha_count, nullptr) & PNG_INFO_tRNS)
+        for (std::size_t i = 0; i < image->pixels.size(); ++i) {
+            const std::uint8_t index = image->pixels[i];
+            if (index < alpha_count && alpha[index] < 255) {
+                png_destroy_read_struct(&png, &info, nullptr);
+                std::free(rows);
+                *error = transparent_text(static_cast<png_uint_32>(i % width), static_cast<png_uint_32>(i / width));
+                return false;
+            }
+        }
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(rows);
     return true;
@@ -158,6 +263,10 @@ std::string read_indexed_png(const std::string& path, IndexedImage& image, int m
     unsigned char signature[8];
     if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
         return path + " is not a PNG file";
+    // No PNG over libpng's own limit on a side gets that far: it is refused
+    // by its size, as any other too large.
+    if (max_width > largest_png_side) max_width = largest_png_side;
+    if (max_height > largest_png_side) max_height = largest_png_side;
     if (std::string error; !read_png_file(file.get(), &image, &error, max_width, max_height))
         return path + ": " + error;
     return {};

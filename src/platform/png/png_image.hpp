@@ -18,14 +18,19 @@ struct IndexedImage {
 // file, or an empty text when written.
 [[nodiscard]] std::string write_indexed_png(const std::string& path, const IndexedImage& image);
 
-// The largest PNG the reader takes in either direction unless told less.
+// The largest PNG the reader takes in either direction unless told less
+// (a larger max_width or max_height counts as this), and the limit libpng
+// is given as its guard of what it allocates.
 constexpr int largest_png_side = 16384;
 
 // Reads an indexed PNG (bit depth 1 to 8) from a regular file into image.
-// Returns what is wrong for any other kind of PNG, a damaged file, or what
-// is no regular file, or an empty text when read. A PNG wider than
-// max_width or taller than max_height is refused from its header, before
-// any row is decoded: image then holds its width and height and no pixels.
+// Returns what is wrong for a PNG with a pixel that is not fully opaque (by
+// the alpha a tRNS chunk gives its palette entry, an alpha channel or a
+// colour key; one whose every pixel is opaque reads as any other), for any
+// other kind of PNG, a damaged file, or what is no regular file, or an
+// empty text when read. A valid PNG wider than max_width or taller than
+// max_height, of any size, is refused from its header, before any row is
+// decoded: image then holds its width and height and no pixels.
 [[nodiscard]] std::string read_indexed_png(const std::string& path, IndexedImage& image,
                                            int max_width = largest_png_side, int max_height = largest_png_side);
 
