@@ -51,7 +51,7 @@ struct Backend {
     // null: the system's files.
     const PictureFileCalls* picture_file = nullptr;
     // True where the program's current folder is none the player knows (the
-    // page's files in memory): a picture that cannot be opened is then named
+    // browser page's program): a picture that cannot be opened is then named
     // without it, and the backend tells where the picture was to come from.
     bool hide_current_folder = false;
 };

@@ -172,10 +172,10 @@ void web_answered(int number, char key, char right) {
 }
 void web_scored(int correct, int tries) { page_scored(correct, tries); }
 
-// The page ends a game by a key or button, never by a signal. The program's
-// folder is its files in memory, where the page writes the picture it
-// fetched: a picture that cannot be opened is named without it, and the page
-// names the address and the server's answer below the game's line.
+// The page ends a game by a key or button, never by a signal. The program
+// has no folder the player knows, only the picture the page fetched and
+// handed it: a picture that cannot be opened is named without a folder, and
+// the page names the address and the server's answer below the game's line.
 const Backend web_backend{
     .start_graphics = web_start,
     .stop_graphics = web_stop,
