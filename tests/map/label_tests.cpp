@@ -7,56 +7,26 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <sstream>
 
+#include "drawn_map.hpp"
 #include "geometry.hpp"
 #include "layout.hpp"
 #include "map_source.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
-#include "render.hpp"
 
 using namespace zelmap;
 
 namespace {
-
-struct Drawn {
-    MapSource map;
-    Layout layout;
-    IndexedImage ground;  // sea, land, waters, lines and markers: no furniture, no texts
-    IndexedImage whole;   // the finished map
-};
-
-const Drawn& drawn() {
-    static const Drawn d = [] {
-        Drawn out;
-        if (const std::string error =
-                read_map_file(std::string(ZELMOR_SOURCE_DIR) + "/assets/zelmor_land.map", out.map);
-            !error.empty()) {
-            ADD_FAILURE() << error;
-            return out;
-        }
-        reset_graphics();
-        out.layout = lay_out(out.map);
-        draw_ground(out.map, out.layout);
-        out.ground = map_image(out.map);
-        draw_map(out.map, out.layout);
-        out.whole = map_image(out.map);
-        return out;
-    }();
-    return d;
-}
 
 std::string where(const PlacedText& t) {
     std::ostringstream out;
     out << '"' << t.text << "\" at " << t.box.left << "," << t.box.top << "-" << t.box.right << "," << t.box.bottom;
     if (t.label) out << " (source line " << t.label->line << ")";
     return out.str();
-}
-
-std::uint8_t pixel(const IndexedImage& image, int x, int y) {
-    return image.pixels[static_cast<std::size_t>(y * image.width + x)];
 }
 
 // The text's own letters: the pixels outtextxy sets for it on an empty screen.
@@ -250,3 +220,89 @@ TEST(MapLabels, EveryCityNameIsNearestToItsOwnCity) {
         EXPECT_EQ(count, 1) << city->name;
     }
 }
+
+namespace {
+
+// A direction question read on the picture from the town's square and
+// from its name: both give the question's answer, so a pupil who reads
+// from the name reads it too. Bearings are compass degrees measured on the
+// picture, clockwise from north at its top: 0 up, 90 right, 180 down (the
+// picture's y grows downwards), each within a point of the eight-point
+// compass (22.5 degrees) of the answer.
+struct DirectionCase {
+    int question;
+    const char* from;  // the town read from
+    Kind to_kind;      // the feature read to, at its centre
+    const char* to;
+    double bearing;
+};
+
+void PrintTo(const DirectionCase& c, std::ostream* out) { *out << "question " << c.question << ": " << c.to; }
+
+class DirectionFromATownsName : public ::testing::TestWithParam<DirectionCase> {};
+
+double bearing(Point from, Point to) {
+    const double degrees = std::atan2(to.x - from.x, from.y - to.y) * 180 / std::numbers::pi;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+double bearing_gap(double a, double b) {
+    const double d = std::fabs(a - b);
+    return std::min(d, 360 - d);
+}
+
+Point middle(const Box& b) { return {(b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0}; }
+
+// The centre of what a feature shows on the picture: a city's square, or
+// the mean of the pixels an area fills (a pixel is in when its centre is).
+Point shown_centre(const Feature& f) {
+    if (f.kind == Kind::city) return middle(marker_box(f));
+    const Box b = bounds(f.points);
+    double x_sum = 0, y_sum = 0;
+    int count = 0;
+    for (int y = b.top; y <= b.bottom; ++y)
+        for (int x = b.left; x <= b.right; ++x)
+            if (inside_outline({x + 0.5, y + 0.5}, f.points)) {
+                x_sum += x;
+                y_sum += y;
+                ++count;
+            }
+    return count ? Point{x_sum / count, y_sum / count} : centre(f.points);
+}
+
+std::string case_name(const ::testing::TestParamInfo<DirectionCase>& info) {
+    std::string name = "Q" + std::to_string(info.param.question) + "_" + info.param.from + "_to_" + info.param.to;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+}  // namespace
+
+TEST_P(DirectionFromATownsName, AgreesWithTheAnswer) {
+    const Drawn& d = drawn();
+    const DirectionCase& c = GetParam();
+    const Feature* from = d.map.named(Kind::city, c.from);
+    const Feature* to = d.map.named(c.to_kind, c.to);
+    ASSERT_TRUE(from && to);
+    const Point target = shown_centre(*to);
+    const double from_square = bearing(middle(marker_box(*from)), target);
+    EXPECT_LE(bearing_gap(from_square, c.bearing), 22.5)
+        << c.to << " lies at " << from_square << " degrees from " << c.from << "'s square, not about " << c.bearing;
+    int names = 0;
+    for (const PlacedText* t : labels()) {
+        if (t->label->feature != from->id) continue;
+        ++names;
+        const double from_name = bearing(middle(t->box), target);
+        EXPECT_LE(bearing_gap(from_name, c.bearing), 22.5)
+            << c.to << " lies at " << from_name << " degrees from " << where(*t) << ", not about " << c.bearing;
+    }
+    EXPECT_EQ(names, 1) << c.from << " is not named once on the map";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(MapLabels, DirectionFromATownsName, ::testing::Values(
+    DirectionCase{12, "Oxville",  Kind::city, "Rattown",  180},  // southward
+    DirectionCase{15, "Birdland", Kind::lake, "Cow Lake", 135}   // SE
+), case_name);
+// clang-format on

@@ -79,6 +79,16 @@ bool lines_meet(const std::vector<Point>& a, const std::vector<Point>& b) {
     return false;
 }
 
+std::optional<Point> segment_crossing(Point a, Point b, Point c, Point d) {
+    const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+    const double denominator = rx * sy - ry * sx;
+    if (denominator == 0) return std::nullopt;
+    const double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / denominator;
+    const double u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / denominator;
+    if (t < 0 || t > 1 || u < 0 || u > 1) return std::nullopt;
+    return Point{a.x + t * rx, a.y + t * ry};
+}
+
 double box_point_distance(const Box& box, Point p) {
     const double dx = std::max({box.left - p.x, 0.0, p.x - box.right});
     const double dy = std::max({box.top - p.y, 0.0, p.y - box.bottom});

@@ -2,6 +2,7 @@
 // insides and crossings of points, lines, outlines and boxes.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "map_source.hpp"
@@ -44,6 +45,9 @@ bool inside_outline(Point p, const std::vector<Point>& outline);
 bool segments_cross(Point a, Point b, Point c, Point d);
 // True when two lines (open polylines) share a point.
 bool lines_meet(const std::vector<Point>& a, const std::vector<Point>& b);
+// Where the segments a-b and c-d cross: the one point they share, or none
+// when they miss each other or run along each other.
+std::optional<Point> segment_crossing(Point a, Point b, Point c, Point d);
 // Shortest distance between the box (its area) and a segment; 0 when they touch.
 double box_segment_distance(const Box& box, Point a, Point b);
 // Shortest distance between the box and a line (or outline's edges when closed).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
@@ -73,8 +74,46 @@ void draw_polyline(const Canvas& c, const std::vector<Point>& line, int colour, 
     for (std::size_t i = 1; i < line.size(); ++i) draw_line(c, line[i - 1], line[i], colour, width);
 }
 
-// The railroad: a thin line with a cross-tie every few pixels.
-void draw_rail(const Canvas& c, const std::vector<Point>& line, int colour) {
+// A highway: a line 2 pixels wide (a 2 x 2 brush), but over a river only
+// the brush's first pixel, the road's one-pixel line, so that the river
+// shows on both sides of the road as it passes beneath: a bridge. The
+// rivers are drawn before the roads, so a pixel in their colour is a river.
+void draw_highway(const Canvas& c, const std::vector<Point>& line, int colour, int river) {
+    for (std::size_t i = 1; i < line.size(); ++i)
+        walk_line(round_px(line[i - 1].x), round_px(line[i - 1].y), round_px(line[i].x), round_px(line[i].y),
+                  [&](int x, int y) {
+                      c.plot(x, y, colour);
+                      for (const auto& [ox, oy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+                          if (c.on(x + ox, y + oy) && c.colour_at(x + ox, y + oy) != river)
+                              c.plot(x + ox, y + oy, colour);
+                  });
+}
+
+// How near a cross-tie may come to a river's middle, in pixels: a pixel to
+// the river's edge, and land between the edge and the tie.
+constexpr double tie_clearance = 2.5;
+
+// True when any point of the segment a-b (a 1-pixel line) comes nearer than
+// the clearance to the middle of a river (a 2-pixel line).
+bool near_a_river(Point a, Point b, const std::vector<const Feature*>& rivers, double clearance) {
+    const double length = distance(a, b);
+    const int steps = std::max(1, static_cast<int>(std::ceil(length * 2)));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        // A 2-pixel line's middle lies half a pixel right of and below the
+        // points it is drawn through.
+        const Point p{a.x + t * (b.x - a.x) - 0.5, a.y + t * (b.y - a.y) - 0.5};
+        for (const Feature* river : rivers)
+            if (distance_to_line(p, river->points) < clearance) return true;
+    }
+    return false;
+}
+
+// The railroad: a thin line with a cross-tie every few pixels. Over a
+// river it runs on a bridge: the ties stop short of the water, so that the
+// track alone crosses and the river shows whole up to it on both sides.
+void draw_rail(const Canvas& c, const std::vector<Point>& line, int colour,
+               const std::vector<const Feature*>& rivers = {}) {
     draw_polyline(c, line, colour, 1);
     constexpr double spacing = 5;
     double carried = spacing / 2;
@@ -86,7 +125,8 @@ void draw_rail(const Canvas& c, const std::vector<Point>& line, int colour) {
         double t = carried;
         for (; t < length; t += spacing) {
             const Point m{a.x + ux * t, a.y + uy * t};
-            draw_line(c, {m.x - uy * 2, m.y + ux * 2}, {m.x + uy * 2, m.y - ux * 2}, colour, 1);
+            const Point from{m.x - uy * 2, m.y + ux * 2}, to{m.x + uy * 2, m.y - ux * 2};
+            if (!near_a_river(from, to, rivers, tie_clearance)) draw_line(c, from, to, colour, 1);
         }
         carried = t - length;
     }
@@ -292,9 +332,9 @@ void draw_ground(const MapSource& map, const Layout& layout) {
     for (const Feature& f : map.features)
         if (f.kind == Kind::river) draw_polyline(c, f.points, map.colour("river"), 2);
     for (const Feature& f : map.features)
-        if (f.kind == Kind::railroad) draw_rail(c, f.points, map.colour("railroad"));
+        if (f.kind == Kind::railroad) draw_rail(c, f.points, map.colour("railroad"), map.all(Kind::river));
     for (const Feature& f : map.features)
-        if (f.kind == Kind::highway) draw_polyline(c, f.points, map.colour("highway"), 2);
+        if (f.kind == Kind::highway) draw_highway(c, f.points, map.colour("highway"), map.colour("river"));
     for (const Feature& f : map.features)
         if (f.kind == Kind::city) draw_marker(c, f, map);
     screen_touched();

@@ -1,6 +1,7 @@
 // Drawing the map into the graphics layer's screen: filled land and water,
-// shores, peaks and reeds, rivers, roads, the railroad, city markers, the
-// legend, scale bar and north arrow, and every text through outtextxy.
+// shores, peaks and reeds, rivers, roads and the railroad (over bridges
+// where they cross a river), city markers, the legend, scale bar and north
+// arrow, and every text through outtextxy.
 #pragma once
 
 #include "layout.hpp"
