@@ -8,6 +8,7 @@
 
 #include "flow/sequence.hpp"
 #include "platform/exit_status.hpp"
+#include "platform/output/standard_output.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/shown_text.hpp"
 
@@ -55,13 +56,15 @@ int main(int argc, char** argv) {
             return exit_usage;
         }
     }
+    // The help and the version end with an error when they cannot be
+    // written, as the system's own tools do.
     if (options.help) {
         std::printf("%s%s", usage, help);
-        return exit_normal;
+        return end_standard_output("zelmor", exit_normal, exit_write_error);
     }
     if (options.version) {
         std::printf("zelmor %s\n", ZELMOR_VERSION);
-        return exit_normal;
+        return end_standard_output("zelmor", exit_normal, exit_write_error);
     }
     use_sdl_backend();
     if (options.fullscreen) start_sdl_in_full_screen();

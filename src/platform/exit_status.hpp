@@ -8,6 +8,9 @@ constexpr int exit_normal = 0;
 // ESC at a continue prompt or at a question, the window closed, SIGINT or
 // SIGTERM (also while the picture is read, or its out-of-memory key awaited).
 constexpr int exit_quit = 1;
+// --help or --version whose words cannot be written to standard output
+// (a full disk, a closed pipe): the status of the system's own tools then.
+constexpr int exit_write_error = 1;
 // The picture file is missing, unreadable, not a regular file or damaged.
 constexpr int exit_bad_picture = 2;
 // No memory for a block of the picture.

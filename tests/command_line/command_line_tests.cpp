@@ -145,3 +145,53 @@ TEST_F(CommandLine, ToolsAnswerHelpAndVersionAndKeepTheirUsageStatus) {
         }
     }
 }
+
+// What the game and the tools print on standard output is checked as it is
+// written and closed: into a full disk (/dev/full) each ends with one line,
+// "PROGRAM: write error: No space left on device", and status 1, but
+// zelmor-replay, whose own errors end with 64; the game's out-of-memory end
+// keeps its 12 whatever its two lines on standard output meet.
+TEST_F(CommandLine, StandardOutputThatCannotBeWrittenIsAnError) {
+    struct Case {
+        const char* program;  // as its line names it
+        std::vector<std::string> argv;
+        int status;
+        bool says_write_error;
+    };
+    const std::string picture = std::string(ZELMOR_BINARY_DIR) + "/zelpic.bgi";
+    RunSettings into_full_disk;
+    into_full_disk.cwd = ZELMOR_BINARY_DIR;
+    into_full_disk.timeout_s = 20;
+    into_full_disk.stdout_path = "/dev/full";
+    const Case cases[] = {
+        {"zelmor", {ZELMOR_GAME, "--help"}, 1, true},
+        {"zelmor", {ZELMOR_GAME, "--version"}, 1, true},
+        {"zelpic", {ZELPIC, "info", picture}, 1, true},
+        {"zelpic", {ZELPIC, "--help"}, 1, true},
+        {"zelpic", {ZELPIC, "--version"}, 1, true},
+        {"zelmap", {ZELMAP, "--help"}, 1, true},
+        {"zelmap", {ZELMAP, "--version"}, 1, true},
+        {"zelmor-replay", {ZELMOR_REPLAY, "--help"}, 64, true},
+        {"zelmor-replay", {ZELMOR_REPLAY, "--version"}, 64, true},
+        // Wrong usage says so on standard error, and that is all.
+        {"zelmor", {ZELMOR_GAME, "--bogus"}, 64, false},
+        {"zelpic", {ZELPIC, "--bogus"}, 2, false},
+        {"zelmor-replay", {ZELMOR_REPLAY, "--bogus"}, 64, false},
+        // The first block's memory refused: the two lines, then status 12.
+        {"zelmor-replay", {ZELMOR_REPLAY, "--fail-alloc", "1", "xx"}, 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.front() + " " + c.argv[1]);
+        const RunResult r = run_program_with(c.argv, into_full_disk);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::string line = std::string(c.program) + ": write error: No space left on device\n";
+        if (c.says_write_error)
+            EXPECT_EQ(r.err, line);
+        else
+            EXPECT_EQ(r.err.find("write error"), std::string::npos) << r.err;
+    }
+    // Written whole where it can be, as before.
+    const RunResult info = run_program({ZELPIC, "info", picture});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("rules: all kept"), std::string::npos) << info.out;
+}

@@ -20,6 +20,8 @@
 #   backends        platform/sdl/, platform/web/, platform/headless/ include
 #                   no game folder and no other backend
 #   PNG files       platform/png/ includes no backend and no game folder
+#   output files    platform/output/ includes no backend, no PNG files and
+#                   no game folder
 #   seam            the files of platform/ itself include no backend, no
 #                   PNG files and no game folder
 #   rooms           every folder of platform/ is one of those above
@@ -107,9 +109,10 @@ echo "modules by folder:"
 echo "$modules" | awk '{ d = $0; sub(/\/[^\/]*$/, "", d); if (d == $0) d = "."; n = $0; sub(/^.*\//, "", n)
                         line[d] = line[d] " " n } END { for (d in line) printf "  %s:%s\n", d, line[d] }' | sort
 
-# The room a module lies in, as the rules name it: drawing, seam, png, a
-# backend (sdl, web, headless), game, unknown (a folder of platform/ that no
-# rule knows), or other (the executables' entries at the top).
+# The room a module lies in, as the rules name it: drawing, seam, png,
+# output, a backend (sdl, web, headless), game, unknown (a folder of
+# platform/ that no rule knows), or other (the executables' entries at the
+# top).
 room_of() {
     case $1 in
         platform/graphics/*) echo drawing ;;
@@ -117,6 +120,7 @@ room_of() {
         platform/web/*) echo web ;;
         platform/headless/*) echo headless ;;
         platform/png/*) echo png ;;
+        platform/output/*) echo output ;;
         platform/*/*) echo unknown ;;
         platform/*) echo seam ;;
         flow/* | picture/* | quiz/*) echo game ;;
@@ -140,6 +144,8 @@ while read -r from to; do
         rule "no backend includes another backend" "$from -> $to"
     elif [ "$a" = png ] && { is_backend "$b" || [ "$b" = game ]; }; then
         rule "PNG files include no backend and no game folder" "$from -> $to"
+    elif [ "$a" = output ] && { is_backend "$b" || [ "$b" = png ] || [ "$b" = game ]; }; then
+        rule "output files include no backend, PNG files or game folder" "$from -> $to"
     elif [ "$a" = seam ] && { is_backend "$b" || [ "$b" = png ] || [ "$b" = game ]; }; then
         rule "the seam includes no backend, PNG files or game folder" "$from -> $to"
     fi

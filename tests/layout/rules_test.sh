@@ -1,10 +1,10 @@
 #!/bin/bash
 # The include check on rules_fixture/, a small tree that breaks each rule of
 # the rooms and keeps them elsewhere (flow includes the drawing layer, the
-# seam and quiz, which are allowed): it must fail with exactly these broken
-# rules, and no others. quiz/ask reaches a backend in angle brackets, the
-# drawing layer a system header in quotes; platform/audio is a room no rule
-# names.
+# seam and quiz, png/ the output files, which are allowed): it must fail
+# with exactly these broken rules, and no others. quiz/ask reaches a backend
+# in angle brackets, the drawing layer a system header in quotes;
+# platform/audio is a room no rule names.
 # usage: rules_test.sh INCLUDE_LAYERS_SCRIPT
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,6 +17,7 @@ RULE no backend includes another backend: platform/sdl/window -> platform/headle
 RULE no game folder includes a backend or PNG files: flow/game -> platform/png/image
 RULE no game folder includes a backend or PNG files: flow/game -> platform/sdl/window
 RULE no game folder includes a backend or PNG files: quiz/ask -> platform/sdl/window
+RULE output files include no backend, PNG files or game folder: platform/output/file -> platform/headless/run
 RULE the drawing layer includes nothing outside itself: platform/graphics/draw -> platform/platform
 RULE the drawing layer includes only the C++ library's and the compiler's headers: platform/graphics/draw -> \"sys/mman.h\"
 RULE the drawing layer includes only the C++ library's and the compiler's headers: platform/graphics/draw -> <unistd.h>

@@ -346,7 +346,7 @@ TEST_F(Zelmap, AnUnwritableOutputGivesStatus1) {
     write(dir + "/small.map", small_map);
     const RunResult r = zelmap({dir + "/small.map", dir + "/no/such/folder/out.bgi"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("out.bgi: cannot be written"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "zelmap: cannot write " + dir + "/no/such/folder/out.bgi: No such file or directory\n");
     const RunResult png = zelmap({dir + "/small.map", dir + "/out.bgi", dir + "/no/such/out.png"});
     EXPECT_EQ(png.status, 1);
     EXPECT_NE(png.err.find("out.png"), std::string::npos) << png.err;

@@ -1,6 +1,7 @@
 #include "support/run.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,7 +16,10 @@
 
 namespace {
 
-RunResult run(const std::vector<std::string>& argv, const std::string& cwd, int timeout_s, long limit_mb) {
+RunResult run(const std::vector<std::string>& argv, const RunSettings& settings) {
+    const std::string& cwd = settings.cwd;
+    const int timeout_s = settings.timeout_s;
+    const long limit_mb = settings.address_space_mb;
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
@@ -23,7 +27,14 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd, int 
     if (pid == 0) {
         const int null_in = open("/dev/null", O_RDONLY);
         dup2(null_in, 0);
-        dup2(out_pipe[1], 1);
+        if (settings.stdout_path.empty()) {
+            dup2(out_pipe[1], 1);
+        } else {
+            const int out = open(settings.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (out < 0 || dup2(out, 1) < 0) _exit(124);
+            close(out);
+        }
+        close(out_pipe[1]);
         dup2(err_pipe[1], 2);
         close(out_pipe[0]);
         close(err_pipe[0]);
@@ -31,6 +42,15 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd, int 
         if (limit_mb > 0) {
             const rlimit limit{static_cast<rlim_t>(limit_mb) << 20, static_cast<rlim_t>(limit_mb) << 20};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+        }
+        if (settings.file_size_limit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(settings.file_size_limit),
+                               static_cast<rlim_t>(settings.file_size_limit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+        }
+        if (settings.run_as >= 0) {
+            const auto id = static_cast<uid_t>(settings.run_as);
+            if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(123);
         }
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -79,11 +99,21 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd, int 
 }  // namespace
 
 RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd, int timeout_s) {
-    return run(argv, cwd, timeout_s, 0);
+    RunSettings settings;
+    settings.cwd = cwd;
+    settings.timeout_s = timeout_s;
+    return run(argv, settings);
 }
 
 RunResult run_program_limited(const std::vector<std::string>& argv, long limit_mb, int timeout_s) {
-    return run(argv, "", timeout_s, limit_mb);
+    RunSettings settings;
+    settings.timeout_s = timeout_s;
+    settings.address_space_mb = limit_mb;
+    return run(argv, settings);
+}
+
+RunResult run_program_with(const std::vector<std::string>& argv, const RunSettings& settings) {
+    return run(argv, settings);
 }
 
 RunResult run_replay(const std::vector<std::string>& args, const std::string& cwd) {

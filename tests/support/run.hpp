@@ -19,6 +19,19 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
 // soon instead of taking the machine's.
 RunResult run_program_limited(const std::vector<std::string>& argv, long limit_mb, int timeout_s = 60);
 
+// How a program is run, beyond its arguments.
+struct RunSettings {
+    std::string cwd;                 // the folder it runs in; empty: the current one
+    int timeout_s = 60;              // it is killed after this many seconds
+    long address_space_mb = 0;       // RLIMIT_AS in megabytes; 0: no limit
+    long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes; -1: no limit
+    std::string stdout_path;         // its standard output goes into this file (e.g. /dev/full); empty: read
+    long run_as = -1;                // run by root: the user and group id it runs as; -1: as this program
+};
+
+// The same with those settings.
+RunResult run_program_with(const std::vector<std::string>& argv, const RunSettings& settings);
+
 // zelmor-replay with the given arguments, in folder cwd.
 RunResult run_replay(const std::vector<std::string>& args, const std::string& cwd = "");
 

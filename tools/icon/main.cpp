@@ -9,18 +9,13 @@
 // the middle, the part of the icon that a launcher's mask (a circle, a
 // rounded square, a drop) always keeps.
 // The shapes are given in units of the icon's side, so each size is drawn
-// afresh, not scaled from another. OUT.png is written beside itself under
-// another name and renamed over it once whole.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// afresh, not scaled from another. OUT.png is replaced only once written
+// whole (platform/output/output_file.hpp).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -127,28 +122,6 @@ static_assert(largest_side <= screen_width, "the icon is drawn in bands of whole
 
 constexpr const char* usage = "usage: zelmor-icon [--maskable] SIZE OUT.png\n";
 
-// Writes icon to path whole or not at all: into a new file beside it,
-// renamed over it once written. Returns what went wrong, or an empty text.
-std::string write_whole(const std::string& path, const IndexedImage& icon) {
-    std::string partial = path + ".XXXXXX";
-    const int descriptor = mkstemp(partial.data());
-    if (descriptor < 0) return "cannot write " + path + ": " + std::strerror(errno);
-    // mkstemp makes the file for its owner only; an icon is for everyone
-    // to read, as a file written by fopen would be.
-    const mode_t mask = umask(0);
-    umask(mask);
-    const bool opened = fchmod(descriptor, 0666 & ~mask) == 0;
-    const int fchmod_errno = errno;
-    close(descriptor);
-    std::string error;
-    if (!opened) error = "cannot write " + path + ": " + std::strerror(fchmod_errno);
-    if (error.empty()) error = write_indexed_png(partial, icon);
-    if (error.empty() && std::rename(partial.c_str(), path.c_str()) != 0)
-        error = "cannot write " + path + ": " + std::strerror(errno);
-    if (!error.empty()) std::remove(partial.c_str());
-    return error;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +160,7 @@ int main(int argc, char** argv) {
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < n; ++x) icon.pixels.push_back(static_cast<std::uint8_t>(getpixel(x, y)));
     }
-    if (const std::string error = write_whole(out, icon); !error.empty()) {
+    if (const std::string error = write_indexed_png(out, icon); !error.empty()) {
         std::fprintf(stderr, "zelmor-icon: %s\n", error.c_str());
         return 1;
     }

@@ -12,6 +12,7 @@
 #include "flow/sequence.hpp"
 #include "keys_text.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/output/standard_output.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 // (3) when the game waits and no key is left and headless_failed (64) when
 // a shot cannot be written; and these of its own.
 constexpr int status_help = 0;                 // --help or --version printed
-constexpr int status_usage = headless_failed;  // a bad command line: 64 as well
+constexpr int status_usage = headless_failed;  // a bad command line, or --help or --version not written: 64 as well
 
 const char* const usage =
     "usage: zelmor-replay [--shots DIR] [--trace] [--fail-alloc N] KEYS\n"
@@ -52,10 +53,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
-            return status_help;
+            return end_standard_output("zelmor-replay", status_help, status_usage);
         } else if (arg == "--version") {
             std::printf("zelmor-replay %s\n", ZELMOR_VERSION);
-            return status_help;
+            return end_standard_output("zelmor-replay", status_help, status_usage);
         } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--shots" || arg == "--fail-alloc") {

@@ -1,7 +1,8 @@
 // zelmap: draws the map of Zelmor Land from its source into the game's
-// picture file "zelpic.bgi" and a PNG preview of the same picture.
+// picture file "zelpic.bgi" and a PNG preview of the same picture. Both
+// are written beside the files they replace, and replaced only once both
+// are written whole (output_file.hpp).
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "input_file.hpp"
@@ -9,6 +10,8 @@
 #include "map_source.hpp"
 #include "picture/writer.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/output/output_file.hpp"
+#include "platform/output/standard_output.hpp"
 #include "platform/png/png_image.hpp"
 #include "platform/shown_text.hpp"
 #include "render.hpp"
@@ -16,7 +19,7 @@
 namespace {
 
 constexpr int status_done = 0;   // both files written, or --help or --version printed
-constexpr int status_bad = 1;    // a bad source, or an output that cannot be written
+constexpr int status_bad = 1;    // a bad source, an output or standard output that cannot be written
 constexpr int status_usage = 2;  // wrong usage
 
 const char* const usage =
@@ -32,9 +35,25 @@ int fail(const std::string& message) {
     return status_bad;
 }
 
-}  // namespace
+// Writes the picture file's bytes and the preview (when named): each into
+// a new file, and only once both are whole is either old file replaced.
+ErrorText write_outputs(const std::string& picture_path, const std::vector<std::uint8_t>& bytes,
+                        const std::string& preview_path, const IndexedImage& image) {
+    const bool with_preview = !preview_path.empty();
+    OutputFile picture, preview;
+    ErrorText error = picture.open(picture_path);
+    if (error.empty() && with_preview) error = preview.open(preview_path);
+    if (error.empty()) error = picture.write(bytes.data(), bytes.size());
+    if (error.empty() && with_preview) error = write_indexed_png(preview, image);
+    if (error.empty()) error = picture.finish();
+    if (error.empty() && with_preview) error = preview.finish();
+    if (error.empty()) error = picture.replace();
+    if (error.empty() && with_preview) error = preview.replace();
+    return error;
+}
 
-int main(int argc, char** argv) {
+// Runs zelmap with its arguments.
+int run(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(usage, stdout);
         return status_done;
@@ -83,13 +102,10 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> bytes;
     error = make_picture_file(image.pixels.data(), image.width, image.height, registers.data(), bytes);
     if (!error.empty()) return fail(picture_path + ": " + error);
-    {
-        std::ofstream out(picture_path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) return fail(picture_path + ": cannot be written");
-    }
-    if (!preview_path.empty() && !(error = write_indexed_png(preview_path, image)).empty())
-        return fail(preview_path + ": " + error);
+    if (error = write_outputs(picture_path, bytes, preview_path, image); !error.empty()) return fail(error);
     return status_done;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return end_standard_output("zelmap", run(argc, argv), status_bad); }

@@ -4,7 +4,8 @@
 //   zelpic topng FILE OUT.png    the picture as it shows, with its palette
 //   zelpic frompng IN.png OUT    an indexed PNG of EGA colours to a picture file
 // Exit status: 0 done, 1 a bad or rule-breaking file (or one that cannot be
-// read or written), 2 wrong usage.
+// read or written, or standard output that cannot be written), 2 wrong usage.
+// An output file is replaced only once written whole (output_file.hpp).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "picture/writer.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/output/output_file.hpp"
+#include "platform/output/standard_output.hpp"
 #include "platform/png/png_image.hpp"
 
 namespace {
@@ -71,16 +74,6 @@ ErrorText open_picture(const std::string& path, InputFile& file, std::vector<std
     if (ErrorText error = file.read_at(0, picture_header_length, head); !error.empty()) return error;
     if (head.size() >= sizeof png_signature && std::memcmp(head.data(), png_signature, sizeof png_signature) == 0)
         return path + ": is a PNG file, not a picture file (zelpic frompng makes one from it)";
-    return {};
-}
-
-// Writes bytes as the whole of the file at path.
-ErrorText write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return "cannot write " + path + ": " + std::strerror(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) return "cannot write " + path + ": " + std::strerror(errno);
     return {};
 }
 
@@ -269,10 +262,8 @@ int frompng(const std::string& path, const std::string& out) {
     return status_done;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+// Runs the command that args name.
+int run(const std::vector<std::string>& args) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(short_usage, stdout);
         std::fputs(help, stdout);
@@ -301,4 +292,11 @@ int main(int argc, char** argv) {
         return frompng(args[1], args[2]);
     }
     return usage_error("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What the commands print is checked as standard output is closed.
+    return end_standard_output("zelpic", run(std::vector<std::string>(argv + 1, argv + argc)), status_bad_file);
 }

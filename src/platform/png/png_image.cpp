@@ -30,8 +30,17 @@ void on_png_error(png_structp png, png_const_charp message) {
 }
 void on_png_warning(png_structp, png_const_charp) {}
 
+// libpng's writes go to the output file; one that fails ends the write
+// with that file's own error.
+void write_to_output(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<OutputFile*>(png_get_io_ptr(png));
+    const bool written = out->write(data, length).empty();
+    if (!written) png_error(png, "write failed");
+}
+void flush_nothing(png_structp) {}
+
 // The libpng calls of a write, apart so that setjmp sees only plain locals.
-bool write_png_file(std::FILE* file, const IndexedImage& image, png_color* colours, png_bytep* rows,
+bool write_png_file(OutputFile* out, const IndexedImage& image, png_color* colours, png_bytep* rows,
                     std::string* error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -44,7 +53,7 @@ bool write_png_file(std::FILE* file, const IndexedImage& image, png_color* colou
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, out, write_to_output, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, static_cast<int>(image.palette.size()));
@@ -226,11 +235,18 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int
 }  // namespace
 
 std::string write_indexed_png(const std::string& path, const IndexedImage& image) {
+    OutputFile out;
+    if (std::string error = out.open(path); !error.empty()) return error;
+    if (std::string error = write_indexed_png(out, image); !error.empty()) return error;
+    return out.replace();
+}
+
+std::string write_indexed_png(OutputFile& out, const IndexedImage& image) {
     if (image.width <= 0 || image.height <= 0 || image.palette.empty() || image.palette.size() > 256 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        out.abandon();
         return "not a valid indexed image";
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) return "cannot write " + path + ": " + std::strerror(errno);
+    }
     std::vector<png_color> colours(image.palette.size());
     for (std::size_t i = 0; i < colours.size(); ++i) {
         colours[i].red = static_cast<png_byte>(image.palette[i] >> 16);
@@ -241,9 +257,12 @@ std::string write_indexed_png(const std::string& path, const IndexedImage& image
     for (int y = 0; y < image.height; ++y)
         rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
             image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
-    if (std::string error; !write_png_file(file.get(), image, colours.data(), rows.data(), &error))
-        return "cannot write " + path + ": " + error;
-    if (std::fflush(file.get()) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+    if (std::string error; !write_png_file(&out, image, colours.data(), rows.data(), &error)) {
+        // The output's own failure says why in the system's words.
+        if (!out.error().empty()) return out.error();
+        out.abandon();
+        return "cannot write " + out.path() + ": " + error;
+    }
     return {};
 }
 

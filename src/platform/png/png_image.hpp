@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/output/output_file.hpp"
+
 struct IndexedImage {
     int width = 0;
     int height = 0;
@@ -14,9 +16,13 @@ struct IndexedImage {
     std::vector<std::uint32_t> palette;  // 0xRRGGBB per index (at most 256)
 };
 
-// Writes image as an 8-bit indexed PNG. Returns what went wrong, naming the
-// file, or an empty text when written.
+// Writes image as an 8-bit indexed PNG, replacing the file at path only
+// once it is written whole (output_file.hpp). Returns what went wrong,
+// naming the file, or an empty text when written.
 [[nodiscard]] std::string write_indexed_png(const std::string& path, const IndexedImage& image);
+// Writes image as an 8-bit indexed PNG into out, opened and not yet
+// replaced, for a tool that replaces several files together.
+[[nodiscard]] std::string write_indexed_png(OutputFile& out, const IndexedImage& image);
 
 // The largest PNG the reader takes in either direction unless told less
 // (a larger max_width or max_height counts as this), and the limit libpng

@@ -1,3 +1,4 @@
 #include "image.hpp"
 
+#include "platform/output/file.hpp"
 #include "quiz/score.hpp"

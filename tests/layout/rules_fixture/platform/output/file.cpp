@@ -1,0 +1,3 @@
+#include "file.hpp"
+
+#include "platform/headless/run.hpp"
