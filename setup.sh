@@ -28,7 +28,7 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # libx11-dev: the window backend watches the X connection itself, to end
 # with its own message when the display is lost.
-game_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev"
+game_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev"
 # The benchmarks' plain Xlib window and the probe that times the windows
 # with fake key presses (XTEST).
 bench_packages="libbenchmark-dev libxtst-dev"
