@@ -37,7 +37,8 @@ bench_packages="libbenchmark-dev libxtst-dev"
 deb_packages="dpkg-dev debhelper devscripts lintian appstream desktop-file-utils"
 # openbox: the window manager the full-screen window tests run under;
 # x11-xkb-utils: setxkbmap, for the test of a layout with dead keys.
-test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base $deb_packages"
+# mandoc: its lint checks the manual pages (tests/install/check_layout.sh).
+test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base mandoc $deb_packages"
 # The browser version: Debian's Emscripten (it brings node and python3);
 # its tests drive Debian's chromium with npm's playwright-core.
 web_packages="$game_packages emscripten nodejs python3"
