@@ -2,8 +2,9 @@
 # tests/support/skipped_tests.sh, which setup.sh's summary takes the skipped
 # tests from: on the logs of a real CTest run of a small project whose tests
 # skip as GoogleTest's do (its message after "FILE:LINE: Skipped"), by
-# return code and by being disabled, with names that hold slashes and a
-# passing test whose output looks like a skip; on node --test's TAP output
+# return code and by being disabled, with names that hold slashes, the
+# parameterised tests' "  # GetParam() = VALUE" (left out), and a passing
+# test whose output looks like a skip; on node --test's TAP output
 # with skipped tests and subtests (node_test.tap); and on logs of runs
 # that ran nothing or skipped nothing.
 #
@@ -51,8 +52,8 @@ function(gtest_skip name)
 endfunction()
 add_test(NAME Plain.Passes COMMAND true)
 gtest_skip(Loader.AnUnreadableFile "root reads every file")
-gtest_skip(Tools/UnderALimit.Answer/DevZero "the sanitizers' shadow memory does not fit an address-space limit")
-gtest_skip(Tools/UnderALimit.Answer/AFifo "the sanitizers' shadow memory does not fit an address-space limit")
+gtest_skip("Tools/UnderALimit.Answer/DevZero  # GetParam() = DevZero" "the sanitizers' shadow memory does not fit an address-space limit")
+gtest_skip("Tools/UnderALimit.Answer/AFifo  # GetParam() = AFifo" "the sanitizers' shadow memory does not fit an address-space limit")
 gtest_skip(Two.Lines "no X server here" "(DISPLAY is not set)")
 gtest_skip(Without.A.Word)
 add_test(NAME by_return_code COMMAND sh -c "exit 77")

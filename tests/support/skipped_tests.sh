@@ -33,10 +33,12 @@ case ${1:-} in
     grep -qE '^[0-9]+% tests passed' "$console" || { echo "no tests ran"; exit 0; }
     [ -f "$last" ] || last=/dev/null
     awk '
+      # A parameterised GoogleTest test is named "NAME  # GetParam() = VALUE".
+      function bare(name) { sub(/  # GetParam\(\) = .*$/, "", name); return name }
       # LastTest.log: each test begins "N/M Test: NAME"; GoogleTest writes
       # "FILE:LINE: Skipped", the message, then "[  SKIPPED ] TEST".
       FILENAME == ARGV[1] {
-        if (match($0, /^[0-9]+\/[0-9]+ Test: /)) { name = substr($0, RLENGTH + 1); taking = 0; next }
+        if (match($0, /^[0-9]+\/[0-9]+ Test: /)) { name = bare(substr($0, RLENGTH + 1)); taking = 0; next }
         if (name != "" && !(name in reason) && /: Skipped$/) { taking = 1; reason[name] = ""; next }
         if (taking && (/^\[  SKIPPED \]/ || /^<end of output>$/)) { taking = 0; next }
         if (taking && $0 != "") reason[name] = reason[name] (reason[name] == "" ? "" : " ") $0
@@ -48,7 +50,7 @@ case ${1:-} in
       listing && match($0, /^[ \t]*[0-9]+ - /) {
         rest = substr($0, RLENGTH + 1)
         if (match(rest, / \((Skipped|Disabled)\)$/)) {
-          test = substr(rest, 1, RSTART - 1)
+          test = bare(substr(rest, 1, RSTART - 1))
           why = substr(rest, RSTART + 2, RLENGTH - 3) == "Disabled" ? "disabled" : reason[test]
           printf "%s\t%s\n", why == "" ? "no reason given" : why, test
         }
