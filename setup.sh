@@ -37,7 +37,8 @@ bench_packages="libbenchmark-dev libxtst-dev"
 deb_packages="dpkg-dev debhelper devscripts lintian appstream desktop-file-utils"
 # openbox: the window manager the full-screen window tests run under;
 # x11-xkb-utils: setxkbmap, for the test of a layout with dead keys.
-test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base $deb_packages"
+# mandoc: its lint checks the manual pages (tests/install/check_layout.sh).
+test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base mandoc $deb_packages"
 # The browser version: Debian's Emscripten (it brings node and python3);
 # its tests drive Debian's chromium with npm's playwright-core.
 web_packages="$game_packages emscripten nodejs python3"
@@ -155,11 +156,23 @@ logs=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-ci-XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 # The "N% tests passed, ..." line of a ctest log, or what went wrong before it.
 ctest_summary() { grep -E '^[0-9]+% tests passed' "$1" || echo "no tests ran"; }
+# The tests a part skipped, a line for each reason (tests/support/skipped_tests.sh
+# reads them from the part's logs): skipped ctest LOG LAST_TEST_LOG | tap LOG.
+skipped() {
+  local label="  skipped:        " line
+  while IFS= read -r line; do
+    printf '%s%s\n' "$label" "$line"
+    label="                  "
+  done < <(bash tests/support/skipped_tests.sh "$@" 2>&1 || true)
+}
+# CTest's log of each test's own output, where a skip says why.
+keep_last_test_log() { cp "$1/Testing/Temporary/LastTest.log" "$2" 2>/dev/null || true; }
 
 section "Build and all tests"
 if cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMOR_TESTS=ON &&
   cmake --build build-test -j "$jobs"; then
   ctest --test-dir build-test --output-on-failure -j "$jobs" 2>&1 | tee "$logs/tests.log" || failed="$failed tests"
+  keep_last_test_log build-test "$logs/tests-last.log"
 else
   echo "build failed" >"$logs/tests.log"
   failed="$failed build"
@@ -179,6 +192,7 @@ if cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMOR_
     "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" &&
   cmake --build build-asan -j "$jobs"; then
   ctest --test-dir build-asan --output-on-failure -j "$jobs" 2>&1 | tee "$logs/asan.log" || failed="$failed sanitizer-tests"
+  keep_last_test_log build-asan "$logs/asan-last.log"
 else
   echo "build failed" >"$logs/asan.log"
   failed="$failed sanitizer-build"
@@ -240,9 +254,14 @@ section "Summary"
 echo "all parts:        $SECONDS s"
 echo "fuzzing:          $fuzz_result"
 echo "sanitizer build:  $(ctest_summary "$logs/asan.log")"
+skipped ctest "$logs/asan.log" "$logs/asan-last.log"
 echo "browser tests:    $(grep -E '^# (pass|fail) ' "$logs/web.log" | tr '\n' ' ' || true)"
+skipped tap "$logs/web.log"
 echo "Debian package:   $(tail -n1 "$logs/deb-test.log" 2>/dev/null || echo "not built"), $deb_result"
+echo "  skipped:        the package build's own tests (DEB_BUILD_OPTIONS=nocheck: the first part ran them)"
 [ -n "$failed" ] && echo "FAILED:$failed"
-# Last, ctest's own closing line of the main run.
+# Last, the main run: what it skipped, then ctest's own closing line.
+echo "build and all tests:"
+skipped ctest "$logs/tests.log" "$logs/tests-last.log"
 ctest_summary "$logs/tests.log"
 [ -z "$failed" ]

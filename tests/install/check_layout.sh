@@ -3,7 +3,9 @@
 # and the tools runnable, the picture, a desktop entry and metainfo that the
 # validators pass and that name each other, the icons at the sizes their
 # folders say, the map source, and manual pages that render without a
-# warning and whose FILES section names the installed paths.
+# warning (groff, and mandoc's lint but for its style notes), titled with
+# the release's version and date, whose FILES section names the installed
+# paths.
 #
 # usage: check_layout.sh TREE PREFIX LAUNCHER_DIR GAME_DIR PICTURE_DIR SOURCE_DIR [PICTURE]
 #   TREE         the folder the prefix was installed into (DESTDIR + prefix)
@@ -15,10 +17,13 @@ set -u
 tree=$1 prefix=$2 launcher_dir=$3 game_dir=$4 picture_dir=$5 source=$6 built_picture=${7:-}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-for tool in desktop-file-validate appstreamcli groff identify; do
+for tool in desktop-file-validate appstreamcli groff mandoc identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 version=$(sed -n 's/^project(zelmor_map VERSION \([^ ]*\) .*/\1/p' "$source/CMakeLists.txt")
+# The release's date, from its heading in CHANGELOG.md.
+date=$(sed -n "s/^## ${version//./\\.} — \([0-9-]*\)\$/\1/p" "$source/CHANGELOG.md")
+[ -n "$date" ] || fail "CHANGELOG.md has no heading for release $version"
 
 launcher=$launcher_dir/zelmor game=$game_dir/zelmor picture=$picture_dir/zelpic.bgi
 for program in "$launcher" "$game" bin/zelpic bin/zelmap; do
@@ -98,7 +103,9 @@ for size in 48 256; do
   fi
 done
 
-# The manual pages render with no warning; the game's names its files
+# The manual pages render with no warning, neither groff's nor mandoc's
+# (its lint at level warning: its style notes are left out), and are
+# titled with the release's version and date; the game's names its files
 # where this installation put them. A package's pages are compressed.
 page_text() { if [ -f "$1" ]; then cat -- "$1"; else zcat -- "$1.gz"; fi; }
 for page in man6/zelmor.6 man1/zelpic.1 man1/zelmap.1; do
@@ -109,9 +116,13 @@ for page in man6/zelmor.6 man1/zelpic.1 man1/zelmap.1; do
   else
     warnings=$(page_text "$file" | groff -man -ww -z 2>&1)
     [ -z "$warnings" ] || fail "$page has warnings: $warnings"
+    lint=$(page_text "$file" | mandoc -T lint -W warning 2>&1)
+    lint_status=$?
+    [ "$lint_status" -eq 0 ] && [ -z "$lint" ] || fail "$page: mandoc -T lint -W warning ($lint_status): $lint"
     title=$(echo "${name%.*}" | tr a-z A-Z)
-    page_text "$file" | head -n1 | grep -q "^\.TH $title ${name##*.} " ||
-      fail "$page is not titled $title in section ${name##*.}"
+    heading=".TH $title ${name##*.} \"$date\" \"Zelmor Map $version\" "
+    page_text "$file" | head -n1 | grep -qF "$heading" ||
+      fail "$page is not titled '$heading…': $(page_text "$file" | head -n1)"
   fi
 done
 text=$(page_text "$tree/share/man/man6/zelmor.6" 2>/dev/null)
@@ -121,7 +132,6 @@ if [ -n "$text" ]; then
     printf '%s\n' "$files" | grep -qxF ".I $prefix/$path" || fail "the manual page's FILES does not name $prefix/$path"
   done
   ! printf '%s\n' "$text" | grep -q '@[A-Z_]*@' || fail "the manual page has settings not filled in"
-  printf '%s\n' "$text" | grep -q "Zelmor Map $version" || fail "the manual page does not carry version $version"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

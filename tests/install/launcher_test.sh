@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The installed launcher without a display: installed into a temporary
-# prefix and moved elsewhere, it must find and start the game wherever it is
-# started from and through whatever links (the game then ends with 255 for
+# prefix and moved elsewhere, it must find and start its own game wherever
+# it is started from, however (sh zelmor in its folder, with another
+# installation first in the search path, among the ways) and through
+# whatever links (the game then ends with 255 for
 # want of a display, which shows that it ran), pass its arguments on, and
 # it must name what is missing, say how to reinstall and end with 2 when the
 # game program or the picture is gone; --help and --version reach the game
@@ -26,6 +28,14 @@ tree=$work/moved/tree
 mkdir "$work/links"
 ln -s "../moved/tree/$launcher_file" "$work/links/zelmor"   # relative link
 ln -s zelmor "$work/links/second"                     # link to a link
+
+# A decoy installation first in the search path, whose game program notes
+# that it ran: a launcher started by "sh zelmor" in its own folder must
+# start its own game, not the one of the zelmor the search path finds.
+cp -a "$tree" "$work/decoy"
+# shellcheck disable=SC2016  # the decoy expands its own $0
+printf '#!/bin/sh\necho "$0" >>"%s"\n' "$work/decoy-ran" >"$work/decoy/$game_file"
+decoy_path=$work/decoy/${launcher_file%/*}
 
 # run FOLDER COMMAND...: runs the launcher with no display from FOLDER;
 # sets status and err (its standard error, also in the file $err_file).
@@ -54,12 +64,18 @@ while IFS='|' read -r name folder command; do
 done <<CASES
 by full path from /|/|$tree/$launcher_file
 by relative path from its folder|$tree/${launcher_file%/*}|./zelmor
-through sh from its folder|$tree/${launcher_file%/*}|sh zelmor
+through sh from its folder, a decoy first in PATH|$tree/${launcher_file%/*}|env PATH=$decoy_path:$PATH sh zelmor
+through bash from its folder, a decoy first in PATH|$tree/${launcher_file%/*}|env PATH=$decoy_path:$PATH bash zelmor
 through PATH from /|/|env PATH=$tree/${launcher_file%/*}:/usr/bin:/bin zelmor
 with --fullscreen|/|$tree/$launcher_file --fullscreen
 through a relative link from /|/|$work/links/zelmor
 through a link to a link from /tmp|/tmp|$work/links/second
 CASES
+if [ -e "$work/decoy-ran" ]; then
+  fail "the game of the decoy zelmor in the search path was started instead of the launcher's own"
+else
+  echo "ok: the game of the decoy zelmor in the search path never ran"
+fi
 
 # An argument the game does not take reaches it: its usage and status 64.
 run / "$tree/$launcher_file" --no-such-option

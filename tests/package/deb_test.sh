@@ -77,8 +77,11 @@ else
   fail "a missing picture: status $status: $err"
 fi
 
+# Played through the launcher; the game program without its picture names
+# the launcher's full path, as /usr/games is not on root's search path.
 bash "$source/tests/install/play_installed.sh" "$work/root/usr/games/zelmor" \
-  "$work/root/usr/share/games/zelmor/zelpic.bgi" "$work/root/usr/bin/zelpic" || failures=$((failures + 1))
+  "$work/root/usr/share/games/zelmor/zelpic.bgi" "$work/root/usr/bin/zelpic" "$work/root/usr/lib/games/zelmor/zelmor" \
+  "$work/root/usr/share/applications/org.zelmormap.Zelmor.desktop" /usr/games/zelmor || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ] || { echo "package checks FAILED ($failures)"; exit 1; }
 echo "package checks passed: $(basename "$deb")"

@@ -25,6 +25,13 @@
 #include "sdl_keys.hpp"
 #include "x11_watch.hpp"
 
+// How a player starts the installed game, named when the picture is
+// missing; a build for a known place names its launcher's full path (the
+// package's folder of games is not on every user's search path).
+#ifndef ZELMOR_COMMAND
+#define ZELMOR_COMMAND "the installed zelmor command"
+#endif
+
 namespace {
 
 SDL_Window* window = nullptr;
@@ -265,6 +272,23 @@ void skip_compose_file() {
     setenv("XCOMPOSEFILE", "/dev/null", 0);
 }
 
+// The name a desktop knows the game's window by: its desktop entry is
+// org.zelmormap.Zelmor.desktop, whose StartupWMClass says the same, so a
+// dock or task switcher shows the running window with the entry's icon and
+// name. SDL takes the X11 WM_CLASS (instance and class alike) and the
+// Wayland app id from these variables when it starts its video. A class the
+// player chose in SDL_VIDEO_X11_WMCLASS is kept for both, as SDL's Wayland
+// falls back to it; one chosen for Wayland alone is kept too.
+constexpr const char* window_class = "org.zelmormap.Zelmor";
+
+void name_window_class() {
+    const char* x11 = std::getenv("SDL_VIDEO_X11_WMCLASS");
+    if (x11 && *x11) return;
+    setenv("SDL_VIDEO_X11_WMCLASS", window_class, 1);
+    const char* wayland = std::getenv("SDL_VIDEO_WAYLAND_WMCLASS");
+    if (!wayland || !*wayland) setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 1);
+}
+
 bool open_window(std::string& why) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window surface, never a GPU renderer
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -274,6 +298,7 @@ bool open_window(std::string& why) {
     // Without a Wayland display, trying Wayland only prints its complaint.
     if ((!asked || !*asked) && (!wayland || !*wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     skip_compose_file();
+    name_window_class();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const char* display = SDL_getenv("DISPLAY");
         why = std::string("no display could be opened (") + SDL_GetError();
@@ -418,7 +443,7 @@ const Backend sdl_backend{
     .await_key = sdl_await_key,
     .pause = sdl_pause,
     .quit_requested = sdl_quit_requested,
-    .missing_picture_hint = "start the game in the picture's folder, or run the installed zelmor command",
+    .missing_picture_hint = "start the game in the picture's folder, or run " ZELMOR_COMMAND,
 };
 
 }  // namespace
