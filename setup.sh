@@ -29,16 +29,19 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 # libx11-dev: the window backend watches the X connection itself, to end
 # with its own message when the display is lost.
 game_packages="build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev"
-# The benchmarks' plain Xlib window and the probe that times the windows
-# with fake key presses (XTEST).
-bench_packages="libbenchmark-dev libxtst-dev"
+# The benchmarks' floor of the machine (a window over libxcb that paints
+# from shared memory, MIT-SHM) and the probe that times the windows with
+# fake key presses (XTEST).
+bench_packages="libbenchmark-dev libxtst-dev libxcb-shm0-dev"
 # The package build's tools; the package's own Build-Depends come from
 # debian/control through apt-get build-dep.
 deb_packages="dpkg-dev debhelper devscripts lintian appstream desktop-file-utils"
 # openbox: the window manager the full-screen window tests run under;
 # x11-xkb-utils: setxkbmap, for the test of a layout with dead keys.
 # mandoc: its lint checks the manual pages (tests/install/check_layout.sh).
-test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base mandoc $deb_packages"
+# strace and dbus-daemon: the test that the window's start starts no
+# process, with and without a session bus (tests/window/window_no_process_test.sh).
+test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base mandoc strace dbus-daemon $deb_packages"
 # The browser version: Debian's Emscripten (it brings node and python3);
 # its tests drive Debian's chromium with npm's playwright-core.
 web_packages="$game_packages emscripten nodejs python3"

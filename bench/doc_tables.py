@@ -13,11 +13,17 @@ usage:
       OUT_FOLDER/game.md and OUT_FOLDER/conversion.md
   doc_tables.py presents X1.json X2.json FULL_SCREEN.json OUT.md
       bench/present_bench's JSON in a window at x1, at x2 and in full screen
+  doc_tables.py windows RUNS IDLE LOAD GAME MACHINE LIBRARY TYPICAL OUT.md
+      bench/feel_probe's lines of RUNS runs (IDLE seconds of waiting, the
+      load average LOAD as the run began) of the game, the machine's floor,
+      the library's floor and the typical SDL2 program: their medians printed
+      and written to OUT.md, the windows and the game against each
   doc_tables.py put DOC 'MARKER=FILE'...
       puts each FILE between the line <!-- MARKER --> and the next
       <!-- end --> of DOC, in a copy renamed over DOC; when a marker is
       missing, or a FILE, DOC stays as it was (status 1)
 """
+import datetime
 import json
 import math
 import os
@@ -80,7 +86,8 @@ def find(runs, name):
     return runs[name]
 
 
-# The game's benchmarks: the name, what is timed, and what its floor is.
+# The game's benchmarks: the name, what is timed, and what its floor is;
+# the time is the run's mean, or its median where the benchmark gives one.
 GAME = [
     ("BM_putimage_map/manual_time", "`putimage` of the whole 640 × 388 map (five strips)",
      lambda run: f"a memset of its {run['pixels']:,.0f} pixels"),
@@ -89,9 +96,20 @@ GAME = [
     ("BM_showit_map/manual_time", "`showit` of the map file",
      lambda run: "reading the file and the map's memset"),
     ("BM_two_game_run/manual_time",
-     "a whole two-game run headless (all screens, 42 questions, two map loads)",
+     "a whole two-game run headless (all screens, 42 questions, two map loads), in the running process",
      lambda run: "every clearviewport, band and map as memsets"),
+    ("BM_two_game_process/manual_time",
+     "the same run as a process of its own: `zelmor-replay` from its start to its end",
+     lambda run: "starting and ending `/bin/true`"),
 ]
+
+
+def game_time(run):
+    """The run's time in microseconds and how it was taken."""
+    if "median_us" in run:
+        return run["median_us"], f" (median of {run['iterations']:,})"
+    return microseconds(run), ""
+
 
 # The sizes the conversion and the present are measured at, as columns.
 SIZES = [("640", "480", "×1 (640 × 480)"), ("1280", "960", "×2 (1280 × 960)"),
@@ -104,7 +122,8 @@ def benchmarks(game_json, scaler_json, out_folder):
     rows = []
     for name, what, floor in GAME:
         run = find(runs, name)
-        rows.append([what, f"{number(microseconds(run))} µs",
+        time, taken = game_time(run)
+        rows.append([what, f"{number(time)} µs{taken}",
                      f"{number(run['floor_us'])} µs: {floor(run)}", ratio(run["x_floor"])])
     with open(os.path.join(out_folder, "game.md"), "w", encoding="utf-8") as out:
         out.write(measured_on(game) + "\n\n" + table(["Benchmark", "Time", "Floor", "Ratio"], rows) + "\n")
@@ -126,16 +145,122 @@ def benchmarks(game_json, scaler_json, out_folder):
 def presents(x1_json, x2_json, full_json, out_path):
     reports = [load(path) for path in (x1_json, x2_json, full_json)]
     rows = []
-    for name, what in [("BM_present_feedback", "\"CORRECT\" shown"), ("BM_present_whole_screen", "the whole screen")]:
+    for name, what in [("BM_present_feedback/manual_time", "\"CORRECT\" shown"),
+                       ("BM_present_whole_screen/manual_time", "the whole screen")]:
         row = [what]
         for report in reports:
             run = find(runs_by_name(report), name)
             # The present alone: the drawing before it is taken off, as in x_floor.
-            row.append(f"{number(microseconds(run) - run['draw_us'])} µs ({ratio(run['x_floor'])})")
+            row.append(f"{number(microseconds(run) - run['draw_us'])} µs for {run['rows']:,.0f} rows "
+                       f"(floor {number(run['floor_us'])} µs, {ratio(run['x_floor'])})")
         rows.append(row)
     with open(out_path, "w", encoding="utf-8") as out:
-        out.write(measured_on(reports[0]) + " Each figure with its ratio to a memset of the window rows it changes.\n\n"
+        out.write(measured_on(reports[0]) + " Each present with its floor, the same window rows written into "
+                  "shared memory and put into the window from there (MIT-SHM) with the round trip to the X "
+                  "server, and the ratio to it.\n\n"
                   + table(["Present"] + [size for _, _, size in SIZES], rows) + "\n")
+
+
+def probe_runs(path):
+    """bench/feel_probe's lines in a file: for each run, each figure's values."""
+    runs = []
+    with open(path, encoding="utf-8") as file:
+        for line in file:
+            words = line.split()
+            run = {}
+            for name, value in zip(words[::2], words[1::2]):
+                run.setdefault(name, []).append(float(value))
+            if run:
+                runs.append(run)
+    return runs
+
+
+def median_of(runs, name, nth=0):
+    values = sorted(run[name][nth] for run in runs if len(run.get(name, [])) > nth)
+    if not values:
+        return None
+    middle = len(values) // 2
+    return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
+
+
+# The programs of the windows' table: the name in it, the name printed.
+WINDOWS = [
+    ("`zelmor`", "zelmor"),
+    ("the machine's floor: an xcb window painted from shared memory (MIT-SHM)", "machine's floor (xcb, MIT-SHM)"),
+    ("the library's floor: a bare SDL2 window-surface window, started as the game starts SDL",
+     "library's floor (SDL2 window surface)"),
+    ("what a typical SDL2 program pays: SDL's default renderer (not a floor)", "typical SDL2 (default renderer)"),
+]
+
+
+def windows(runs, idle, load, game, machine, library, typical, out_path):
+    figures = []
+    for path in (game, machine, library, typical):
+        measured = probe_runs(path)
+        figure = {name: median_of(measured, name) for name in
+                  ("drawn_ms", "peak_kb", "threads", "libraries", "idle_cpu_ms", "idle_wakeups", "idle_s")}
+        figure["key_ms"] = median_of(measured, "key_ms", 0)
+        figure["answer_ms"] = median_of(measured, "key_ms", 1)
+        figure["runs"] = len(measured)
+        figures.append(figure)
+
+    def value(x, unit, scale=1.0):
+        return "–" if x is None else f"{number(x * scale)} {unit}"
+
+    def count(x):
+        return "–" if x is None else f"{x:,.0f}"
+
+    def cpu(f):
+        if f["idle_cpu_ms"] is None or not f["idle_s"]:
+            return "–"
+        return f"{number(f['idle_cpu_ms'])} ms ({f['idle_cpu_ms'] / (f['idle_s'] * 10):.3f} %)"
+
+    def wakeups(f):
+        if f["idle_wakeups"] is None or not f["idle_s"]:
+            return "–"
+        return f"{f['idle_wakeups']:,.0f} ({f['idle_wakeups'] / f['idle_s']:.1f} a second)"
+
+    def against(a, b):
+        return "–" if a is None or not b else ratio(a / b)
+
+    header = ["", "To a drawn window", "Peak memory", "Threads", "Shared libraries", "Key to screen",
+              "Answer to \"CORRECT\"", f"CPU over {idle} s of the first wait", "Wakeups over it"]
+    rows = []
+    for (name, _), f in zip(WINDOWS, figures):
+        rows.append([name, value(f["drawn_ms"], "ms"), value(f["peak_kb"], "MB", 1 / 1024), count(f["threads"]),
+                     count(f["libraries"]), value(f["key_ms"], "ms"), value(f["answer_ms"], "ms"), cpu(f),
+                     wakeups(f)])
+    game_figure = figures[0]
+    ratio_rows = []
+    for (name, _), f in zip(WINDOWS[1:], figures[1:]):
+        ratio_rows.append([name.split(":")[0], against(game_figure["drawn_ms"], f["drawn_ms"]),
+                           against(game_figure["peak_kb"], f["peak_kb"]),
+                           against(game_figure["key_ms"], f["key_ms"]),
+                           against(game_figure["answer_ms"], f["key_ms"])])
+
+    # Printed first, as plain columns.
+    print(f"Medians of {runs} interleaved runs under Xvfb (runs measured: "
+          + ", ".join(f"{short} {f['runs']}" for (_, short), f in zip(WINDOWS, figures)) + ")")
+    widths = [38, 11, 9, 7, 9, 9, 9, 20, 18]
+    printed = ["", "drawn", "peak", "threads", "libraries", "key", "answer", f"CPU over {idle} s wait",
+               "wakeups"]
+    print("  ".join(h.rjust(w) if i else h.ljust(w) for i, (h, w) in enumerate(zip(printed, widths))))
+    for (_, short), row in zip(WINDOWS, rows):
+        cells = [short] + row[1:]
+        print("  ".join(c.rjust(w) if i else c.ljust(w) for i, (c, w) in enumerate(zip(cells, widths))))
+    print()
+    print("zelmor against each: drawn, peak memory, key to screen, answer to CORRECT (against the other's key)")
+    for (_, short), row in zip(WINDOWS[1:], ratio_rows):
+        print(f"  {short:<38}" + "  ".join(c.rjust(7) for c in row[1:]))
+
+    with open(out_path, "w", encoding="utf-8") as out:
+        out.write(f"Medians of {runs} interleaved runs under Xvfb, measured {datetime.date.today().isoformat()} "
+                  f"(load average {float(load):.1f} as the run began); the CPU time and the times scheduled "
+                  f"(wakeups) of all the program's threads over {idle} seconds of its first wait (the game's "
+                  "title), from the scheduler's counts in `/proc/PID/task/*/schedstat`.\n\n"
+                  + table(header, rows) + "\n\n"
+                  + table(["`zelmor` against", "To a drawn window", "Peak memory", "Key to screen",
+                           "Answer to \"CORRECT\" (against its key to screen)"], ratio_rows) + "\n")
 
 
 def put(doc, pairs):
@@ -178,6 +303,8 @@ def main(args):
         benchmarks(*args[1:])
     elif len(args) == 5 and args[0] == "presents":
         presents(*args[1:])
+    elif len(args) == 9 and args[0] == "windows":
+        windows(*args[1:])
     elif len(args) >= 3 and args[0] == "put":
         put(args[1], args[2:])
     else:

@@ -7,15 +7,22 @@
 //   drawn_ms   from the start until the window named TITLE is mapped and
 //              painted (its corner pixels no longer show the root window's
 //              white: run the server with -wr)
-//   key_ms     for each --key: from the fake key press until the window's
-//              pixel at X, Y changes colour
+//   idle_cpu_ms, idle_wakeups
+//              the CPU time and the times scheduled of all its threads over
+//              SECONDS (default 10) of its first wait, half a second after
+//              the window is drawn, from the scheduler's own counts in
+//              /proc/PID/task/*/schedstat (nanoseconds, not clock ticks)
+//   idle_s     how long that wait was watched, in seconds
+//   key_ms     for each --key, after that wait: from the fake key press
+//              until the window's pixel at X, Y changes colour
 //   peak_kb    the program's peak resident memory (VmHWM)
-//   cpu_pct    the CPU it used over SECONDS (default 10) while it waits
+//   threads    its threads at the end
+//   libraries  the shared libraries mapped into it at the end
 // Ends with 0, or 1 with a line on standard error when a step timed out.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <poll.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -25,7 +32,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,20 +74,55 @@ unsigned long pixel_at(Display* display, Window window, int x, int y) {
     return pixel;
 }
 
-// utime + stime of the program, in clock ticks.
-long cpu_ticks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto paren = text.rfind(')');
-    if (paren == std::string::npos) return 0;
-    std::istringstream fields(text.substr(paren + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::atol(field.c_str());
-        if (i == 15) stime = std::atol(field.c_str());
+// The scheduler's counts of one thread: the time it ran, in nanoseconds,
+// and how many times it was put on a processor.
+struct Scheduled {
+    unsigned long long run_ns = 0, times = 0;
+};
+
+// Every thread of the program, by its id, from /proc/PID/task/*/schedstat
+// (its fields: time run, time waited to run, times run).
+std::map<long, Scheduled> scheduled(pid_t pid) {
+    std::map<long, Scheduled> threads;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder) return threads;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+        Scheduled counts;
+        unsigned long long waited = 0;
+        if (in >> counts.run_ns >> waited >> counts.times) threads[std::atol(entry->d_name)] = counts;
     }
-    return utime + stime;
+    closedir(folder);
+    return threads;
+}
+
+// What the threads did between two looks: a thread started since counts
+// from zero (one that ended between them is not seen).
+Scheduled between(const std::map<long, Scheduled>& before, const std::map<long, Scheduled>& after) {
+    Scheduled sum;
+    for (const auto& [tid, counts] : after) {
+        const auto earlier = before.find(tid);
+        const Scheduled from = earlier == before.end() ? Scheduled{} : earlier->second;
+        sum.run_ns += counts.run_ns - from.run_ns;
+        sum.times += counts.times - from.times;
+    }
+    return sum;
+}
+
+// The distinct shared libraries mapped into the program.
+int libraries(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string path = line.substr(slash);
+        if (path.find(".so") != std::string::npos) names.insert(path);
+    }
+    return static_cast<int>(names.size());
 }
 
 long peak_kb(pid_t pid) {
@@ -179,6 +222,14 @@ int main(int argc, char** argv) {
     }
     const double drawn = now_ms() - start;
 
+    // The first wait, once the start has settled.
+    nap_us(500000);
+    const auto idle_from = scheduled(child);
+    const double idle_start = now_ms();
+    sleep(static_cast<unsigned>(idle_s));
+    const Scheduled idle = between(idle_from, scheduled(child));
+    const double idle_ms = now_ms() - idle_start;
+
     std::vector<double> key_ms;
     for (const KeyStep& step : keys) {
         nap_us(700000);  // let the screen before the key settle
@@ -202,21 +253,17 @@ int main(int argc, char** argv) {
         key_ms.push_back(now_ms() - pressed);
     }
 
-    nap_us(1000000);
-    const long ticks_before = cpu_ticks(child);
-    const double idle_start = now_ms();
-    sleep(static_cast<unsigned>(idle_s));
-    const long ticks_after = cpu_ticks(child);
-    const double idle_ms = now_ms() - idle_start;
-    const double cpu = 100.0 * static_cast<double>(ticks_after - ticks_before) /
-                       static_cast<double>(sysconf(_SC_CLK_TCK)) / (idle_ms / 1000.0);
+    nap_us(300000);
     const long peak = peak_kb(child);
+    const int threads = static_cast<int>(scheduled(child).size());
+    const int libs = libraries(child);
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
 
-    std::printf("drawn_ms %.2f", drawn);
+    std::printf("drawn_ms %.2f idle_cpu_ms %.3f idle_wakeups %llu idle_s %.2f", drawn,
+                static_cast<double>(idle.run_ns) / 1e6, idle.times, idle_ms / 1000.0);
     for (double k : key_ms) std::printf(" key_ms %.2f", k);
-    std::printf(" peak_kb %ld cpu_pct %.2f\n", peak, cpu);
+    std::printf(" peak_kb %ld threads %d libraries %d\n", peak, threads, libs);
     XCloseDisplay(display);
     return 0;
 }

@@ -1,7 +1,8 @@
-// Timings of the drawing and of the whole game, each beside its floor: the
-// least work that any way of doing the same job has to do, measured in the
-// same run, between the benchmark's own calls. A figure far above its floor
-// is where the time goes; one close to it has nothing left to win.
+// Timings of the drawing and of the whole game, in this process and as a
+// process of its own, each beside its floor: the least work that any way
+// of doing the same job has to do, measured in the same run, between the
+// benchmark's own calls. A figure far above its floor is where the time
+// goes; one close to it has nothing left to win.
 //
 //   floor_us  the floor's time per run, in microseconds
 //   x_floor   the benchmark's time divided by its floor's
@@ -10,10 +11,12 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -309,6 +312,83 @@ void BM_two_game_run(benchmark::State& state) {
     std::filesystem::current_path(before);
 }
 BENCHMARK(BM_two_game_run)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// One run of program with args, in the current folder, its output to
+// /dev/null, from the spawn until it has ended; its exit status in status
+// (-1 when it could not be started or ended by a signal).
+double process_us(const char* program, char* const* args, int& status) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    status = -1;
+    if (posix_spawn(&child, program, &actions, nullptr, args, environ) == 0) {
+        int wait_status = 0;
+        if (waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status)) status = WEXITSTATUS(wait_status);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    return std::chrono::duration<double, std::micro>(end - start).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The same two-game run as a process of its own, as a player's or a
+// script's run of zelmor-replay takes it: from the spawn until it has
+// ended, the program loaded, the map picture read from a file, the waits
+// logged. Its floor starts and ends /bin/true, the least any process
+// costs; the two take turns. Counters:
+//   median_us  the run's median time (the benchmark's own is its mean)
+//   floor_us   the median time of /bin/true
+//   x_floor    median_us / floor_us
+void BM_two_game_process(benchmark::State& state) {
+    const MapFolder folder;
+    if (!folder.error.empty()) {
+        state.SkipWithError(folder.error.c_str());
+        return;
+    }
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.folder);
+    std::string keys = two_game_keys();
+    char replay[] = ZELMOR_REPLAY;
+    char* const replay_args[] = {replay, keys.data(), nullptr};
+    char true_path[] = "/bin/true";
+    char* const true_args[] = {true_path, nullptr};
+    int status = 0;
+    process_us(replay, replay_args, status);
+    if (status != 0) {
+        std::filesystem::current_path(before);
+        state.SkipWithError(("zelmor-replay ended with status " + std::to_string(status) + ", not 0").c_str());
+        return;
+    }
+    std::vector<double> runs, floors;
+    int failed = 0;
+    for (auto _ : state) {
+        const double us = process_us(replay, replay_args, status);
+        failed += status != 0;
+        state.SetIterationTime(us / 1e6);
+        runs.push_back(us);
+        floors.push_back(process_us(true_path, true_args, status));
+        failed += status != 0;
+    }
+    std::filesystem::current_path(before);
+    if (failed) {
+        state.SkipWithError((std::to_string(failed) + " of the runs did not end with status 0").c_str());
+        return;
+    }
+    const double run = median(runs), floor = median(floors);
+    state.counters["median_us"] = run;
+    state.counters["floor_us"] = floor;
+    state.counters["x_floor"] = floor > 0 ? run / floor : 0;
+}
+BENCHMARK(BM_two_game_process)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 

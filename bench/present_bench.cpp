@@ -5,10 +5,15 @@
 //
 // A present here is what the game does at a wait after drawing: the
 // window backend converts what changed into the window's surface and sends
-// it to the display. Its floor is a memset of the surface rows it changes,
-// the least any present of those rows must write.
+// it to the display. Its floor is the least any present of those rows must
+// do, on a connection of the floor's own to the same X server: write the
+// rows' pixels (a memset) into shared memory, put them into the game's
+// window from there (MIT-SHM) and wait for the server's answer, the round
+// trip after which the rows are on the screen. The two run in turns in the
+// same run (run_against_floor).
 //   draw_us   the drawing alone (taken off the present's time)
-//   floor_us  the memset of the changed rows
+//   floor_us  the floor's present of the same window rows
+//   rows      those rows
 //   x_floor   (time per present - draw_us) / floor_us
 // Reporting only: nothing here fails on a timing.
 #include <benchmark/benchmark.h>
@@ -16,10 +21,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +37,9 @@
 #include "platform/graphics_mode.hpp"
 #include "platform/platform.hpp"
 #include "platform/sdl/sdl_backend.hpp"
+#include "xcb_present_floor.hpp"
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
 
 // The window's size in pixels, which its surface has. (Asking SDL for the
 // surface itself could make a new one under the backend.)
@@ -46,13 +50,14 @@ void surface_size(int& width, int& height) {
 }
 
 // The surface rows that show source rows [first, last), by the picture's rule.
-int output_rows(int first, int last) {
+PictureScaler::Rows output_rows(int first, int last) {
     int width = 0, height = 0;
     surface_size(width, height);
     const PictureScaler scaler(fit_picture(width, height), PixelLayout{});
-    const PictureScaler::Rows rows = scaler.rows_showing(first, last);
-    return rows.last - rows.first;
+    return scaler.rows_showing(first, last);
 }
+
+XcbPresentFloor* floor_present = nullptr;  // made in main, once the window is up
 
 // The first and one past the last source row that differ between two screens.
 void changed_rows(const Screen& a, const Screen& b, int& first, int& last) {
@@ -65,20 +70,22 @@ void changed_rows(const Screen& a, const Screen& b, int& first, int& last) {
         }
 }
 
-void report(benchmark::State& state, double present_us, double draw_us, int rows) {
-    int width = 0, height = 0;
-    surface_size(width, height);
-    const std::size_t bytes = static_cast<std::size_t>(rows) * static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> surface_rows(bytes);
-    std::uint8_t value = 0;
-    const double floor = average_us([&] {
-        std::memset(surface_rows.data(), ++value, bytes);
-        benchmark::DoNotOptimize(surface_rows.data());
-    });
+// The present against its floor: job draws and presents, the floor puts
+// the same window rows; the drawing alone is taken off the present's time.
+void present_against_floor(benchmark::State& state, const std::function<void()>& draw, PictureScaler::Rows rows) {
+    const double draw_us = average_us(draw);
+    run_against_floor(
+        state,
+        [&] {
+            draw();
+            pause_ms(0);
+        },
+        [&] { floor_present->present(rows.first, rows.last); });
+    const double floor_us = state.counters["floor_us"];
+    const double present_us = state.counters["x_floor"] * floor_us;
     state.counters["draw_us"] = draw_us;
-    state.counters["floor_us"] = floor;
-    state.counters["rows"] = rows;
-    state.counters["x_floor"] = (present_us - draw_us) / floor;
+    state.counters["rows"] = rows.last - rows.first;
+    state.counters["x_floor"] = (present_us - draw_us) / floor_us;
 }
 
 // The answer's feedback as the game draws it: "CORRECT" in font 2, size 8,
@@ -102,37 +109,24 @@ void BM_present_feedback(benchmark::State& state) {
     draw_feedback(false);
     pause_ms(0);
     bool shown = false;
-    const double draw_us = average_us([&] { draw_feedback(shown = !shown); });
-    const auto start = clock_type::now();
-    for (auto _ : state) {
-        draw_feedback(shown = !shown);
-        pause_ms(0);
-    }
-    const double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count() /
-                      static_cast<double>(state.iterations());
-    report(state, us, draw_us, output_rows(first, last));
+    present_against_floor(
+        state, [&] { draw_feedback(shown = !shown); }, output_rows(first, last));
 }
-BENCHMARK(BM_present_feedback)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_present_feedback)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // Every pixel changed: the screen cleared to another colour.
 void BM_present_whole_screen(benchmark::State& state) {
     int colour = 0;
-    auto draw = [&] {
-        setfillstyle(SOLID_FILL, colour = (colour + 1) % 16);
-        bar(0, 0, screen_width - 1, screen_height - 1);
-    };
-    const double draw_us = average_us(draw);
-    const auto start = clock_type::now();
-    for (auto _ : state) {
-        draw();
-        pause_ms(0);
-    }
-    const double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count() /
-                      static_cast<double>(state.iterations());
-    report(state, us, draw_us, output_rows(0, screen_height));
+    present_against_floor(
+        state,
+        [&] {
+            setfillstyle(SOLID_FILL, colour = (colour + 1) % 16);
+            bar(0, 0, screen_width - 1, screen_height - 1);
+        },
+        output_rows(0, screen_height));
     clearviewport();
 }
-BENCHMARK(BM_present_whole_screen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_present_whole_screen)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 
@@ -156,6 +150,13 @@ int main(int argc, char** argv) {
     int width = 0, height = 0;
     surface_size(width, height);
     std::printf("window surface %d x %d\n", width, height);
+    XcbPresentFloor floor;
+    if (const std::string why = floor.open(SDL_GetWindowFromID(1), width, height); !why.empty()) {
+        std::fprintf(stderr, "present_bench: %s\n", why.c_str());
+        closegraph();
+        return 255;
+    }
+    floor_present = &floor;
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     closegraph();

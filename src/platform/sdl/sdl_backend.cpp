@@ -289,6 +289,24 @@ void name_window_class() {
     if (!wayland || !*wayland) setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 1);
 }
 
+// SDL_Init opens a D-Bus session connection (the game asks nothing of it:
+// it lets the screensaver be and takes no input method). With no session
+// bus named in DBUS_SESSION_BUS_ADDRESS (unset or empty) and no user bus at
+// $XDG_RUNTIME_DIR/bus, libdbus would fork and wait for dbus-launch to
+// start a bus, a process left behind; an address of a kind libdbus does
+// not know makes that connection fail at once instead. A bus the session
+// has is left to it. The game starts no process that could inherit this.
+void no_bus_launch() {
+    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); bus && *bus) return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        struct stat info {};
+        if (::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+            info.st_uid == getuid())
+            return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 bool open_window(std::string& why) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window surface, never a GPU renderer
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -299,6 +317,7 @@ bool open_window(std::string& why) {
     if ((!asked || !*asked) && (!wayland || !*wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     skip_compose_file();
     name_window_class();
+    no_bus_launch();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const char* display = SDL_getenv("DISPLAY");
         why = std::string("no display could be opened (") + SDL_GetError();
