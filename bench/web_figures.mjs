@@ -50,30 +50,37 @@ for (const name of ['zelmor.js', 'zelmor.wasm']) cpSync(join(buildDir, 'wasm', '
 
 const browser = await launchBrowser();
 try {
-  // Each load in a fresh context, so nothing comes from a cache.
-  async function firstFrames(root) {
-    const server = await startServer(root);
-    const times = [];
+  // Each load in a fresh context, so nothing comes from a cache; the three
+  // pages in turn, run after run, so that the machine's changes of pace
+  // fall on all three alike.
+  async function firstFrames(roots) {
+    const servers = await Promise.all(roots.map((root) => startServer(root)));
+    const times = roots.map(() => []);
     try {
       for (let i = 0; i < runs + 1; ++i) {
-        const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-        const page = await context.newPage();
-        await page.goto(server.url);
-        await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.firstShown !== null);
-        const ms = await page.evaluate(() => window.zelmorPage.firstShown);
-        if (i > 0) times.push(ms);  // the first load also warms chromium itself
-        await context.close();
+        for (const [n, server] of servers.entries()) {
+          const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+          const page = await context.newPage();
+          // Nothing is asked of the page until it has long shown its frame:
+          // Playwright's first question injects a script of its own, which
+          // would run in the middle of the page's start.
+          await page.goto(server.url);
+          await new Promise((ok) => setTimeout(ok, 500));
+          await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.firstShown !== null);
+          const ms = await page.evaluate(() => window.zelmorPage.firstShown);
+          if (i > 0) times[n].push(ms);  // the first round also warms chromium itself
+          await context.close();
+        }
       }
     } finally {
-      await server.close();
+      await Promise.all(servers.map((server) => server.close()));
     }
     return times;
   }
-  const game = await firstFrames(siteDir);
-  const empty = await firstFrames(emptySite);
-  const blank = await firstFrames(join(new URL('.', import.meta.url).pathname, 'blank_page'));
+  const [game, empty, blank] = await firstFrames([siteDir, emptySite,
+                                                  join(new URL('.', import.meta.url).pathname, 'blank_page')]);
   const spreadOf = (list) => `${median(list).toFixed(1)} ms (${Math.min(...list).toFixed(1)}-${Math.max(...list).toFixed(1)})`;
-  console.log(`\nnavigation to the first frame shown, median of ${runs} (min-max):`);
+  console.log(`\nnavigation to the first frame shown, median of ${runs} interleaved (min-max):`);
   console.log(`  the game            ${spreadOf(game)}, x${(median(game) / median(blank)).toFixed(2)} the blank canvas`);
   console.log(`  the empty program   ${spreadOf(empty)}`);
   console.log(`  a blank canvas      ${spreadOf(blank)} (the floor)`);
@@ -213,7 +220,7 @@ function writeTables(folder, { game, empty, blank, wall, task, script, growth })
   const ms = (v) => `${v.toFixed(0)} ms`;
   const spread = (list) => `${ms(median(list))} (${Math.min(...list).toFixed(0)}–${Math.max(...list).toFixed(0)})`;
   const start = [
-    `Headless Chromium, a server on 127.0.0.1, each load in a fresh browser context so that nothing comes from a cache; medians of ${runs} loads (least–most).`,
+    `Headless Chromium, a server on 127.0.0.1, each load in a fresh browser context so that nothing comes from a cache, the three pages in turn; medians of ${runs} loads of each (least–most).`,
     '',
     `| | Navigation to the first frame shown | CPU while the title waits (${wall.toFixed(0)} s) |`,
     '|---|---|---|',
