@@ -122,24 +122,29 @@ try {
   rmSync(emptySite, { recursive: true, force: true });
 }
 
-// The memory of the page's renderer process (its proportional set size,
-// from /proc) after the first game and after each ten restarts by Play
-// again, each after a garbage collection; the renderer is told from the
-// browser's others as the one whose memory grows when the page takes
-// 64 MB more. A game here: the title and the instructions closed, one
+// The memory of the page's renderer process after the first game and
+// after each ten restarts by Play again, each after a garbage collection:
+// its anonymous memory (what the page's heaps, the programs' memories and
+// the canvas hold; from /proc's smaps_rollup), and its proportional set
+// size, which also counts the pages of Chromium's own code that a restart
+// is the first to run. The renderer is told from the browser's others as
+// the one whose memory grows when the page takes 64 MB more. A game here: the title and the instructions closed, one
 // answer, then ESC at the next question and at its score.
 async function restartGrowth(url, restarts = 30) {
   const context = await browser.newContext({ viewport: { width: 800, height: 600 }, serviceWorkers: 'block' });
   const page = await context.newPage();
   const session = await context.newCDPSession(page);
   const browserSession = await browser.newBrowserCDPSession();
-  const pss = (pid) => {
+  const rollup = (pid, field) => {
     try {
-      return Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]) / 1024;
+      return Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1])
+        / 1024;
     } catch (error) {
       return NaN;
     }
   };
+  const pss = (pid) => rollup(pid, 'Pss');
+  const memory = (pid) => ({ anonymous: rollup(pid, 'Anonymous'), pss: pss(pid) });
   const renderers = async () => (await browserSession.send('SystemInfo.getProcessInfo')).processInfo
     .filter((p) => p.type === 'renderer').map((p) => p.id);
   const collected = async () => {
@@ -168,20 +173,21 @@ async function restartGrowth(url, restarts = 30) {
     if (pid === undefined) throw new Error('the page\'s renderer process was not found');
     await playOne();
     await collected();
-    const after = [pss(pid)];
+    const after = [memory(pid)];
     for (let i = 1; i <= restarts; ++i) {
       await page.click('#again');
       await waitForWaits(page, 1);
       await playOne();
       if (i % 10 === 0) {
         await collected();
-        after.push(pss(pid));
+        after.push(memory(pid));
       }
     }
-    console.log(`\nthe renderer's memory (PSS, after a garbage collection), MB:`);
-    console.log(`  after the first game ${after[0].toFixed(1)}`);
+    const change = (now, then) => `${now - then >= 0 ? '+' : ''}${(now - then).toFixed(1)}`;
+    console.log(`\nthe renderer's memory after a garbage collection, MB:   anonymous        PSS`);
+    console.log(`  after the first game                       ${after[0].anonymous.toFixed(1).padStart(6)}     ${after[0].pss.toFixed(1).padStart(6)}`);
     for (let i = 1; i < after.length; ++i) {
-      console.log(`  after ${String(i * 10).padStart(2)} restarts     ${after[i].toFixed(1)} (${(after[i] - after[0]) >= 0 ? '+' : ''}${(after[i] - after[0]).toFixed(1)})`);
+      console.log(`  after ${String(i * 10).padStart(2)} restarts                         ${after[i].anonymous.toFixed(1).padStart(6)} (${change(after[i].anonymous, after[0].anonymous)}) ${after[i].pss.toFixed(1).padStart(6)} (${change(after[i].pss, after[0].pss)})`);
     }
     return { restarts, after };
   } finally {
@@ -228,9 +234,12 @@ function writeTables(folder, { game, empty, blank, wall, task, script, growth })
     `| the same page with an empty program | ${spread(empty)} | – |`,
     `| a page that shows a blank canvas drawn once (the floor) | ${spread(blank)} | – |`,
     '',
-    `The renderer's memory (PSS, after a garbage collection) over ${growth.restarts} restarts by Play again, each game one answer and ESC: `
-      + growth.after.map((mb, i) => (i === 0 ? `${mb.toFixed(1)} MB after the first game` : `${mb.toFixed(1)} MB after ${i * 10}`)).join(', ')
-      + ` (${(growth.after.at(-1) - growth.after[0]) >= 0 ? '+' : ''}${(growth.after.at(-1) - growth.after[0]).toFixed(1)} MB).`,
+    `The renderer's memory after a garbage collection over ${growth.restarts} restarts by Play again, each game one answer and ESC, `
+      + 'its anonymous memory (and its PSS, which also counts the pages of Chromium\'s own code a restart first runs): '
+      + growth.after.map((mb, i) => `${mb.anonymous.toFixed(1)} MB (${mb.pss.toFixed(1)})`
+        + (i === 0 ? ' after the first game' : ` after ${i * 10}`)).join(', ')
+      + `; ${(growth.after.at(-1).anonymous - growth.after[0].anonymous) >= 0 ? '+' : ''}`
+      + `${(growth.after.at(-1).anonymous - growth.after[0].anonymous).toFixed(1)} MB of anonymous memory in all.`,
   ];
   writeFileSync(join(folder, 'site.md'), site.join('\n') + '\n');
   writeFileSync(join(folder, 'start.md'), start.join('\n') + '\n');
