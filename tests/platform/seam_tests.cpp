@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -171,13 +172,30 @@ TEST_F(Seam, TheEndClosesGraphicsThenTellsTheBackendTheStatus) {
 // A picture that cannot be opened is named with the current folder, and a
 // missing one with the backend's hint; where the backend's folder is none the
 // player knows, without the folder.
+// A new folder of the test's own as the current folder, for as long as it
+// lives; then the folder before, and the new one gone.
+class InScratchFolder {
+public:
+    InScratchFolder() : before_(std::filesystem::current_path()) {
+        std::string folder = (std::filesystem::temp_directory_path() / "zelmor-seam-XXXXXX").string();
+        if (!mkdtemp(folder.data())) throw std::runtime_error("no scratch folder");
+        folder_ = std::filesystem::canonical(folder);
+        std::filesystem::current_path(folder_);
+    }
+    ~InScratchFolder() {
+        set_backend(nullptr);
+        std::filesystem::current_path(before_);
+        std::filesystem::remove_all(folder_);
+    }
+    std::string path() const { return folder_.string(); }
+
+private:
+    std::filesystem::path before_, folder_;
+};
+
 TEST(PictureFile, ThatCannotBeOpenedIsNamedInTheFolderOrWithoutOne) {
-    namespace fs = std::filesystem;
-    const fs::path before = fs::current_path();
-    std::string folder = (fs::temp_directory_path() / "zelmor-seam-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    fs::current_path(folder);
-    const std::string here = fs::canonical(folder).string();
+    const InScratchFolder scratch;
+    const std::string here = scratch.path();
     std::ofstream("plain") << "a file, not a folder";
     const Backend in_folder{.missing_picture_hint = "look beside the game"};
     const Backend no_folder{.missing_picture_hint = "look beside the game", .hide_current_folder = true};
@@ -201,9 +219,6 @@ TEST(PictureFile, ThatCannotBeOpenedIsNamedInTheFolderOrWithoutOne) {
         EXPECT_EQ(open_picture_file(c.name, length, why), -1) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
     }
-    set_backend(nullptr);
-    fs::current_path(before);
-    fs::remove_all(folder);
 }
 
 // A picture the backend holds itself: the seam's picture calls go to the
@@ -238,11 +253,7 @@ const PictureFileCalls calls{open, read, seek, close};
 }  // namespace held
 
 TEST(PictureFile, HeldByTheBackendIsReadThroughItsCalls) {
-    namespace fs = std::filesystem;
-    const fs::path before = fs::current_path();
-    std::string folder = (fs::temp_directory_path() / "zelmor-seam-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    fs::current_path(folder);
+    const InScratchFolder scratch;
     std::ofstream("held.bgi") << "the file on the disk";
     std::ofstream("other.bgi") << "another file on the disk";
     const Backend holding{
@@ -261,9 +272,6 @@ TEST(PictureFile, HeldByTheBackendIsReadThroughItsCalls) {
     EXPECT_EQ(held::closed, 7);
     EXPECT_EQ(open_picture_file("other.bgi", length, why), -1) << "the disk's file is not the backend's";
     EXPECT_EQ(why, "cannot be opened: No such file or directory (the page fetches it)");
-    set_backend(nullptr);
-    fs::current_path(before);
-    fs::remove_all(folder);
 }
 
 }  // namespace
