@@ -127,7 +127,11 @@ after(async () => {
 
 test('served by nginx with web/nginx.conf: played, kept, framed, its headers, compressed', async () => {
   const expected = await replay('xx');
-  let firstVisit = 0;  // the log's lines of the first visit, played to its first question
+  // The log's lines of the first visit, played to its first question:
+  // from the first after nginx's start (the probe that it answers) on.
+  const logLines = () => readFileSync(server.log, 'utf8').split('\n').filter((line) => line).length;
+  const visitFrom = logLines();
+  let visitTo = 0;
   // Another site that shows the game in an iframe.
   const platform = await startServer(siteDir, { answers: { '/lesson.html': { status: 200,
     body: '<!DOCTYPE html><title>A lesson</title><link rel="icon" href="icon-48.png">'
@@ -136,7 +140,7 @@ test('served by nginx with web/nginx.conf: played, kept, framed, its headers, co
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
     const { page, problems } = await visit(context, server.url);
     await playToFirstQuestion(page, expected);
-    firstVisit = readFileSync(server.log, 'utf8').trim().split('\n').length;
+    visitTo = logLines();
     assert.match(await page.evaluate(() => window.zelmorPage.picture),
                  new RegExp(`: 200 OK, ${statSync(join(siteDir, 'zelpic.bgi')).size} bytes\\.$`));
     assert.deepEqual(await page.evaluate(() => window.zelmorPolicyViolations), []);
@@ -164,7 +168,9 @@ test('served by nginx with web/nginx.conf: played, kept, framed, its headers, co
   // The whole first visit, the worker's install among it, comes in under
   // 100 KB: the worker takes the files the page fetched from the browser's
   // cache, and what travels is compressed.
-  const visitBytes = lines.slice(0, firstVisit).reduce((sum, line) => sum + line.sent, 0);
+  const firstVisit = lines.slice(visitFrom, visitTo);
+  assert.ok(firstVisit.some((line) => line.name === 'zelmor.wasm' && line.status === 200), 'the visit is in the log');
+  const visitBytes = firstVisit.reduce((sum, line) => sum + line.sent, 0);
   assert.ok(visitBytes < 100_000, `the first visit sent ${visitBytes} bytes: ${JSON.stringify(lines)}`);
   for (const name of compressed) {
     const size = statSync(join(siteDir, name)).size;
