@@ -59,6 +59,15 @@ std::vector<int> codes_of(const std::vector<SDL_Event>& events, int& toggles) {
     return codes;
 }
 
+template <std::size_t n>
+void expect_cases(const Case (&cases)[n]) {
+    for (const Case& c : cases) {
+        int toggles = 0;
+        EXPECT_EQ(codes_of(c.events, toggles), c.codes) << c.name;
+        EXPECT_EQ(toggles, c.toggles) << c.name;
+    }
+}
+
 TEST(KeyTranslation, EachKeyGivesItsCodes) {
     const Case cases[] = {
         {"a", {key_down(SDLK_a), text("a"), key_up(SDLK_a)}, {97}},
@@ -107,11 +116,7 @@ TEST(KeyTranslation, EachKeyGivesItsCodes) {
         {"e acute (outside ASCII)", {key_down(SDLK_e), text("\xc3\xa9")}, {}},
         {"key up alone", {key_up(SDLK_b)}, {}},
     };
-    for (const Case& c : cases) {
-        int toggles = 0;
-        EXPECT_EQ(codes_of(c.events, toggles), c.codes) << c.name;
-        EXPECT_EQ(toggles, c.toggles) << c.name;
-    }
+    expect_cases(cases);
 }
 
 // A held key counts once: the key-downs that SDL flags as the system's
@@ -138,7 +143,8 @@ TEST(KeyTranslation, AHeldKeyCountsOnce) {
         {"Ctrl-C held", {key_down(SDLK_c, KMOD_LCTRL), repeat(SDLK_c, KMOD_LCTRL)}, {3}},
         {"F1 held", {key_down(SDLK_F1), repeat(SDLK_F1), repeat(SDLK_F1)}, {0, 59}},
         {"Down held", {key_down(SDLK_DOWN), repeat(SDLK_DOWN)}, {0, 80}},
-        {"keypad 8 held, NumLock on", {key_down(SDLK_KP_8, KMOD_NUM), text("8"), repeat(SDLK_KP_8, KMOD_NUM), text("8")},
+        {"keypad 8 held, NumLock on",
+         {key_down(SDLK_KP_8, KMOD_NUM), text("8"), repeat(SDLK_KP_8, KMOD_NUM), text("8")},
          {56}},
         {"F11 held toggles once", {key_down(SDLK_F11), repeat(SDLK_F11), repeat(SDLK_F11)}, {}, 1},
         {"Alt+Enter held toggles once", {key_down(SDLK_RETURN, KMOD_LALT), repeat(SDLK_RETURN, KMOD_LALT)}, {}, 1},
@@ -148,11 +154,7 @@ TEST(KeyTranslation, AHeldKeyCountsOnce) {
          {key_down(SDLK_DOWN), repeat(SDLK_DOWN), key_up(SDLK_DOWN), text("a")},
          {0, 80, 97}},
     };
-    for (const Case& c : cases) {
-        int toggles = 0;
-        EXPECT_EQ(codes_of(c.events, toggles), c.codes) << c.name;
-        EXPECT_EQ(toggles, c.toggles) << c.name;
-    }
+    expect_cases(cases);
 }
 
 TEST(KeyTranslation, AltSwallowsOnlyTheTextOfItsOwnKey) {
