@@ -473,7 +473,9 @@
     const text = game._web_key_text();
     game.stringToUTF8(event.key, text, 32);
     game.stringToUTF8(event.code, text + 32, 32);
-    const result = game._web_key((event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0));
+    // A held key's auto-repeat (event.repeat) gives the game nothing.
+    const result = game._web_key((event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0) |
+      (event.repeat ? 8 : 0));
     if (result & 1) event.preventDefault();
     if (result & 2) toggleFullScreen();
     if (result & 4) wake();

@@ -16,6 +16,10 @@ import {
 // gives the game.
 const press = (key, codes = 1) => ({ key, codes });
 const cdp = (key, code, text, codes = 1) => ({ cdp: { key, code, text }, codes });
+// A key held down: its press, then keydowns that the browser marks as the
+// auto-repeat of a held key (event.repeat), then its release. A held key
+// counts once.
+const hold = (key, repeats = 30) => ({ hold: key, repeats, codes: 1 });
 
 const answers = 'abcdabcdabcdabcdabcda'.split('');
 const wholeGame = [press('x'), press('Enter'), ...answers.map((a) => press(a)), press(' '), press('n')];
@@ -45,6 +49,12 @@ const cases = [
   { name: 'the character decides, not the physical key (AZERTY a and q)',
     presses: [press('x'), press('x'), cdp('q', 'KeyA', 'q'), cdp('a', 'KeyQ', 'a'), press('Escape'), press('x')],
     keys: 'xxqa\\ex', status: 1 },
+  { name: 'each key of a whole game held down counts once; the same key held again after its release counts again',
+    presses: [hold('x'), hold('x'), ...answers.map((a) => hold(a)), hold(' '), hold('n')],
+    keys: 'xx' + answers.join('') + ' n', status: 0 },
+  { name: 'answers held down during each feedback pause count once',
+    presses: [hold('x'), hold('Enter'), ...answers.map((a) => hold(a)), hold(' '), hold('n')], typeAhead: true,
+    keys: 'x\r' + answers.join('') + ' n', status: 0 },
   { name: 'Ctrl-C is an ordinary key', presses: [press('Control+c'), press('x'), press('Escape'), press('x')],
     keys: '\\x03x\\ex', status: 1 },
 ];
@@ -52,6 +62,12 @@ const cases = [
 async function pressIn(page, session, step) {
   if (step.key) {
     await page.keyboard.press(step.key);
+    return;
+  }
+  if (step.hold) {
+    // Playwright marks each keydown of a key already down as a repeat.
+    for (let i = 0; i <= step.repeats; ++i) await page.keyboard.down(step.hold);
+    await page.keyboard.up(step.hold);
     return;
   }
   const { key, code, text } = step.cdp;

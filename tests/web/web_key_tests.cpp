@@ -9,7 +9,8 @@
 
 namespace {
 
-enum Modifiers { none = 0, ctrl = 1, alt = 2, meta = 4 };
+// held: the event is the system's auto-repeat of a held key (its repeat).
+enum Modifiers { none = 0, ctrl = 1, alt = 2, meta = 4, held = 8 };
 
 struct Case {
     const char* name;
@@ -80,6 +81,19 @@ const Case cases[] = {
     // Alt+Enter toggles full screen and never reaches the game.
     {"Alt+Enter", "Enter", "Enter", alt, {}, true, true},
     {"Alt+keypad Enter", "Enter", "NumpadEnter", alt, {}, true, true},
+    // A held key counts once: its repeats give nothing and toggle nothing,
+    // and the page takes them as it took the press.
+    {"held letter", "b", "KeyB", held, {}, true},
+    {"held shifted letter", "B", "KeyB", held, {}, true},
+    {"held space", " ", "Space", held, {}, true},
+    {"held Escape", "Escape", "Escape", held, {}, true},
+    {"held Enter", "Enter", "Enter", held, {}, true},
+    {"held Ctrl-C", "c", "KeyC", ctrl | held, {}, false},
+    {"held F1", "F1", "F1", held, {}, true},
+    {"held F5", "F5", "F5", held, {}, false},
+    {"held Down", "ArrowDown", "ArrowDown", held, {}, true},
+    {"held keypad digit", "7", "Numpad7", held, {}, true},
+    {"held Alt+Enter", "Enter", "Enter", alt | held, {}, true, false},
 };
 
 class WebKeys : public testing::TestWithParam<Case> {};
@@ -92,6 +106,7 @@ TEST_P(WebKeys, GiveTheirCodes) {
     event.ctrl = c.modifiers & ctrl;
     event.alt = c.modifiers & alt;
     event.meta = c.modifiers & meta;
+    event.repeat = c.modifiers & held;
     const WebKeyCodes out = translate_web_key(event);
     EXPECT_EQ(std::vector<int>(out.codes, out.codes + out.count), c.codes);
     EXPECT_EQ(out.take, c.take);

@@ -2,7 +2,8 @@
 # Plays one whole game of the real program in a real X server (Xvfb) with
 # real key presses (xdotool) and checks that the window shows, pixel for
 # pixel, what the headless runner draws for the same keys, and that the
-# exit status is right.
+# exit status is right. Two answers are held down past the feedback: the X
+# server's auto-repeat of a held key is no key typed, so each counts once.
 #
 # usage: window_test.sh ZELMOR ZELMOR_REPLAY PICTURE
 set -u
@@ -37,6 +38,10 @@ expect_screen() {
 }
 
 key() { xdotool key --window "$window" "$1" 2>>"$work/xdotool.log"; }
+# A key held down until it is released; the X server repeats it
+# meanwhile.
+hold_down() { xdotool keydown --window "$window" "$1" 2>>"$work/xdotool.log"; }
+release() { xdotool keyup --window "$window" "$1" 2>>"$work/xdotool.log"; }
 
 expect_screen "$work/shots/0001-key.png" "title screen"
 key F1
@@ -44,14 +49,24 @@ expect_screen "$work/shots/0003-key.png" "F1 closed both opening screens; questi
 key shift+a
 sleep 0.3
 expect_screen "$work/shots/0004-key.png" "Shift+a was ignored at question 1"
-key b
+# b held through the feedback and on into question 2: it answers question 1 alone.
+hold_down b
 expect_screen "$work/shots/0005-pause.png" "CORRECT shown"
-expect_screen "$work/shots/0006-key.png" "question 2 after the feedback"
+sleep 2.5
+release b
+expect_screen "$work/shots/0006-key.png" "question 2 after the feedback, b held through it answered nothing more"
 key a
 expect_screen "$work/shots/0007-pause.png" "WRONG with the right letter shown"
-# The other 19 answers typed ahead at once: each waits its turn.
-xdotool type --window "$window" --delay 30 "${rest:1}" 2>>"$work/xdotool.log"
-expect_screen "$work/shots/0046-key.png" "the score screen after 21 questions" 600
+# The next 18 answers typed ahead at once: each waits its turn.
+xdotool type --window "$window" --delay 30 "${rest:1:18}" 2>>"$work/xdotool.log"
+expect_screen "$work/shots/0044-key.png" "question 21 after the answers typed ahead" 600
+# The last answer held through its feedback and on into the score screen,
+# which stays until a key is typed.
+hold_down "${rest:19:1}"
+expect_screen "$work/shots/0045-pause.png" "the last answer's feedback"
+sleep 3
+release "${rest:19:1}"
+expect_screen "$work/shots/0046-key.png" "the score screen after 21 questions, the last answer held through it"
 key x
 expect_screen "$work/shots/0047-key.png" "the replay offer"
 key n

@@ -47,8 +47,14 @@ KeyCodes key_down(KeyTranslator& translator, const SDL_KeyboardEvent& key) {
     const SDL_Keycode sym = key.keysym.sym;
     const Uint16 mod = key.keysym.mod;
     const bool alt = (mod & KMOD_ALT) != 0;
-    translator.swallow_text = alt;
     KeyCodes out;
+    // A held key's repeats are no keys typed, nor toggles of full screen;
+    // their characters come as text input too, which is swallowed.
+    if (key.repeat) {
+        translator.swallow_text = true;
+        return out;
+    }
+    translator.swallow_text = alt;
     if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
         out.toggle_full_screen = true;
         return out;
@@ -91,6 +97,7 @@ KeyCodes translate_key_event(KeyTranslator& translator, const SDL_Event& event) 
     switch (event.type) {
         case SDL_KEYDOWN: return key_down(translator, event.key);
         case SDL_TEXTINPUT: return text_input(translator, event.text);
+        case SDL_KEYUP: translator.swallow_text = false; return {};
         default: return {};
     }
 }

@@ -1,7 +1,8 @@
 // Translation of SDL keyboard events into the game's key codes: printable
 // ASCII from text input (so the keyboard layout decides the character),
 // control keys from key presses, and keys without a character as 0
-// followed by their PC scan code.
+// followed by their PC scan code. The auto-repeat of a held key gives
+// nothing; a press after a release is a key again.
 #pragma once
 
 #include <SDL.h>
@@ -14,8 +15,11 @@ struct KeyCodes {
     bool toggle_full_screen = false;
 };
 
-// Remembers, between events, that a key pressed with Alt must not also
-// type its character through the text input that follows it.
+// Remembers, between events, that the text input following a key-down is
+// not typed: the key was pressed with Alt, or the key-down was the system's
+// auto-repeat of a held key (a held key counts once). The text input SDL
+// gives for a key-down comes right after it, so a key-up or a fresh key-down
+// ends that.
 struct KeyTranslator {
     bool swallow_text = false;
 };

@@ -211,7 +211,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* web_key_text() { return key_text; }
 
 // One keydown event, its key and code in web_key_text(); modifiers bit 0
-// Ctrl, bit 1 Alt, bit 2 Meta. Queues its codes; returns bit 0 when the
+// Ctrl, bit 1 Alt, bit 2 Meta, bit 3 the event's repeat (a held key's
+// auto-repeat). Queues its codes; returns bit 0 when the
 // page should keep the browser from acting on it, bit 1 for the full-screen
 // toggle, bit 2 when it gave the game a code.
 EMSCRIPTEN_KEEPALIVE int web_key(int modifiers) {
@@ -222,6 +223,7 @@ EMSCRIPTEN_KEEPALIVE int web_key(int modifiers) {
     event.ctrl = modifiers & 1;
     event.alt = modifiers & 2;
     event.meta = modifiers & 4;
+    event.repeat = modifiers & 8;
     const WebKeyCodes codes = translate_web_key(event);
     for (int i = 0; i < codes.count; ++i) queue_key(codes.codes[i]);
     return (codes.take ? 1 : 0) | (codes.toggle_full_screen ? 2 : 0) | (codes.count > 0 ? 4 : 0);

@@ -50,9 +50,8 @@ WebKeyCodes one(int code, bool take) {
     return out;
 }
 
-}  // namespace
-
-WebKeyCodes translate_web_key(const WebKeyEvent& event) {
+// What the key gives pressed afresh.
+WebKeyCodes translate_press(const WebKeyEvent& event) {
     WebKeyCodes out;
     if (event.alt && event.key == "Enter" && !event.ctrl && !event.meta) {
         out.toggle_full_screen = true;
@@ -83,6 +82,19 @@ WebKeyCodes translate_web_key(const WebKeyEvent& event) {
             out.take = s.take;
             return out;
         }
+    }
+    return out;
+}
+
+}  // namespace
+
+WebKeyCodes translate_web_key(const WebKeyEvent& event) {
+    WebKeyCodes out = translate_press(event);
+    // A held key's repeats give the game no code and toggle nothing, and the
+    // page takes them as it took the press (a held arrow must not scroll).
+    if (event.repeat) {
+        out.count = 0;
+        out.toggle_full_screen = false;
     }
     return out;
 }

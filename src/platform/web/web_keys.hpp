@@ -2,7 +2,9 @@
 // a key that types one printable ASCII character gives that character (the
 // keyboard layout decides it), the control keys give their own code, and
 // keys without a character give 0 followed by their PC scan code, found
-// from the physical key. Pure, so it is tested without a browser.
+// from the physical key. The auto-repeat of a held key gives nothing (a held
+// key counts once); a press after a release is a key again. Pure, so it is
+// tested without a browser.
 #pragma once
 
 #include <string_view>
@@ -14,6 +16,7 @@ struct WebKeyEvent {
     bool ctrl = false;
     bool alt = false;
     bool meta = false;
+    bool repeat = false;  // KeyboardEvent.repeat: the system's auto-repeat of a held key
 };
 
 // What one event gives the game and the page.
