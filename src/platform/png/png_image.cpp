@@ -15,6 +15,7 @@
 
 #include "platform/files.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/shown_text.hpp"
 
 namespace {
 
@@ -261,7 +262,7 @@ std::string write_indexed_png(OutputFile& out, const IndexedImage& image) {
         // The output's own failure says why in the system's words.
         if (!out.error().empty()) return out.error();
         out.abandon();
-        return "cannot write " + out.path() + ": " + error;
+        return "cannot write " + shown_text(out.path()) + ": " + error;
     }
     return {};
 }
@@ -272,22 +273,23 @@ std::string read_indexed_png(const std::string& path, IndexedImage& image, int m
     long long length = 0;
     bool not_regular = false;
     const int descriptor = open_regular_file(path.c_str(), length, not_regular);
-    if (not_regular) return path + ": is not a regular file";
-    if (descriptor < 0) return "cannot open " + path + ": " + std::strerror(errno);
+    const std::string shown = shown_text(path);
+    if (not_regular) return shown + ": is not a regular file";
+    if (descriptor < 0) return "cannot open " + shown + ": " + std::strerror(errno);
     File file(fdopen(descriptor, "rb"));
     if (!file) {
         close(descriptor);
-        return "cannot open " + path + ": " + std::strerror(errno);
+        return "cannot open " + shown + ": " + std::strerror(errno);
     }
     unsigned char signature[8];
     if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
-        return path + " is not a PNG file";
+        return shown + " is not a PNG file";
     // No PNG over libpng's own limit on a side gets that far: it is refused
     // by its size, as any other too large.
     if (max_width > largest_png_side) max_width = largest_png_side;
     if (max_height > largest_png_side) max_height = largest_png_side;
     if (std::string error; !read_png_file(file.get(), &image, &error, max_width, max_height))
-        return path + ": " + error;
+        return shown + ": " + error;
     return {};
 }
 
