@@ -65,16 +65,12 @@ int file_error(const std::string& message) {
     return status_bad_file;
 }
 
-// The eight bytes that open every PNG file.
-constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 // Opens the picture file at path and reads its header's bytes (fewer when
 // the file is shorter). A PNG is named as such: it is what frompng takes.
 ErrorText open_picture(const std::string& path, InputFile& file, std::vector<std::uint8_t>& head) {
     if (ErrorText error = file.open(path); !error.empty()) return error;
     if (ErrorText error = file.read_at(0, picture_header_length, head); !error.empty()) return error;
-    if (head.size() >= sizeof png_signature && std::memcmp(head.data(), png_signature, sizeof png_signature) == 0)
-        return shown_text(path) + ": is a PNG file, not a picture file (zelpic frompng makes one from it)";
+    if (ErrorText fault = check_not_png(head); !fault.empty()) return shown_text(path) + ": " + fault;
     return {};
 }
 
