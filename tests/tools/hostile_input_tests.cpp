@@ -2,7 +2,8 @@
 // for a file, a sparse file of 2 GiB, PNGs that claim 16384 x 16384 pixels
 // or more than 16384 on a side, map numbers that would draw billions of
 // pieces, a NUL in a map source, option values with spaces, an output named
-// as the tool's own input. Each gets a clear message and the
+// as the tool's own input, file names with escape sequences or bytes that
+// are not UTF-8. Each gets a clear message and the
 // tool's status; the runs that could take memory without bound run under an
 // address-space limit, with a generous time-out that catches a hang.
 #include <fcntl.h>
