@@ -10,6 +10,11 @@
 // alike; the type says at each declaration that the call may fail, where an
 // exception would not; the answer lives in one place, not split over a bool
 // and an out-argument; and C++20 has no std::expected.
+//
+// Outside text in an ErrorText (a file's name, an argument) stands there as
+// shown_text (platform/shown_text.hpp) shows it, put in by the routine that
+// names it, so that main prints the text as it is and no byte of a name
+// reaches the terminal raw.
 #pragma once
 
 #include <string>

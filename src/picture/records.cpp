@@ -19,6 +19,13 @@ std::int32_t s32_at(const std::uint8_t* p) {
 
 }  // namespace
 
+std::string check_not_png(std::span<const std::uint8_t> head) {
+    static constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (head.size() >= sizeof png_signature && std::equal(png_signature, png_signature + 8, head.begin()))
+        return "is a PNG file, not a picture file (zelpic frompng makes one from it)";
+    return {};
+}
+
 std::string parse_header(std::span<const std::uint8_t> bytes, PictureHeader& header) {
     if (bytes.size() < picture_header_length)
         return "too short for its header: " + std::to_string(bytes.size()) + " of 27 bytes";
@@ -95,6 +102,7 @@ std::string fit_problem(const PictureHeader& header) {
 
 WalkEnd walk_picture(std::span<const std::uint8_t> head, std::uint64_t file_length, PictureSteps& steps,
                      AtBlockFault at_fault) {
+    if (std::string fault = check_not_png(head); !fault.empty()) return {WalkStep::header, fault};
     if (std::string fault = parse_header(head, steps.header); !fault.empty()) return {WalkStep::header, fault};
     steps.header_read();
     if (std::string fault = plan_picture(steps.header, steps.plan); !fault.empty()) return {WalkStep::plan, fault};

@@ -24,7 +24,7 @@ constexpr int last_single_block_bottom = 280;
 
 // The first 27 bytes of a picture file, little-endian.
 struct PictureHeader {
-    std::uint8_t unread[2];    // bytes 0-1: never looked at
+    std::uint8_t unread[2];    // bytes 0-1: never looked at but as the start of a PNG signature
     PaletteRecord palette;     // bytes 2-18: installed before the picture is drawn
     std::int16_t right;        // bytes 19-20: the picture's last column
     std::int16_t bottom;       // bytes 21-22: the picture's last row; decides the form
@@ -58,6 +58,11 @@ struct Picture {
     PicturePlan plan;
     std::vector<PlacedBlock> blocks;
 };
+
+// Fails for a file whose first bytes, head, are a PNG's signature: a PNG put
+// in the picture's place (zelpic frompng makes a picture file of it), whose
+// bytes read as a header would give a data area of nonsense.
+std::string check_not_png(std::span<const std::uint8_t> head);
 
 // Fills header from the first 27 bytes of bytes, field by field.
 // Fails when there are fewer.
@@ -93,7 +98,7 @@ std::string fit_problem(const PictureHeader& header);
 
 // The step a walk over a picture file ended at.
 enum class WalkStep {
-    header,       // the header is cut short
+    header,       // the file is a PNG, or the header is cut short
     plan,         // the header announces no data area that can be read
     data_offset,  // data_offset lies outside the file
     read,         // a read failed
@@ -143,9 +148,10 @@ public:
 };
 
 // Walks a picture file of file_length bytes whose first bytes are head (27,
-// or as many as the file holds): the header parsed, its plan, data_offset
-// checked against file_length, then each block in turn taken into memory,
-// read and checked. A fault of the header, the plan or data_offset and a
+// or as many as the file holds): a PNG refused before anything is taken
+// from its bytes, the header parsed, its plan, data_offset checked against
+// file_length, then each block in turn taken into memory, read and
+// checked. A PNG, a fault of the header, the plan or data_offset and a
 // failing read end the walk; a block's fault ends it at stop.
 WalkEnd walk_picture(std::span<const std::uint8_t> head, std::uint64_t file_length, PictureSteps& steps,
                      AtBlockFault at_fault);

@@ -1,12 +1,15 @@
-// Text from outside (a folder's name, an argument) as a one-line message
-// may show it on a terminal.
+// Text from outside (a file's or a folder's name, an argument) as a
+// one-line message may show it on a terminal.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// text with the bytes that could move a terminal's cursor or change its
-// state written out: control characters (C0 and DEL) as \xNN, the C1
-// controls in UTF-8 as \xC2\xNN, and the backslash as \\. Every other byte
-// stays, so a UTF-8 name such as "zoë" shows as it is.
+// text with the bytes that could move a terminal's cursor, change its
+// state or show as garbage written out: control characters (C0 and DEL)
+// as \xNN, the C1 controls in UTF-8 as \xC2\xNN, every byte that is not
+// part of a well-formed UTF-8 character (a Latin-1 byte, a lone C1 byte, a
+// character cut short or written in too many bytes) as \xNN, and the
+// backslash as \\. Every other byte stays, so a UTF-8 name such as "zoë"
+// shows as it is. The game and every tool show outside text by this rule.
 std::string shown_text(std::string_view text);

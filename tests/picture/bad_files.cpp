@@ -1,5 +1,9 @@
 #include "bad_files.hpp"
 
+#include <zlib.h>
+
+#include <string>
+
 #include "picture_bytes.hpp"
 
 namespace {
@@ -35,6 +39,39 @@ std::vector<std::uint8_t> with_offset(std::vector<std::uint8_t> bytes, std::int3
     return bytes;
 }
 
+// A whole indexed PNG of width x height pixels, all of entry 0 of a black
+// palette of 16: what a player might put in the picture's place. Its bytes
+// 19-26 read as a picture's header give a right, a bottom and a
+// data_offset that the checks of that header would take at their word.
+std::vector<std::uint8_t> png_file(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto put32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        put32(static_cast<std::uint32_t>(data.size()));
+        const std::size_t body = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        put32(static_cast<std::uint32_t>(crc32(0, png.data() + body, static_cast<uInt>(png.size() - body))));
+    };
+    std::vector<std::uint8_t> header;
+    for (const std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(v >> shift));
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, no filter, no interlace
+    chunk("IHDR", header);
+    chunk("PLTE", std::vector<std::uint8_t>(3 * 16, 0));
+    // Each row a filter byte and width indices, all 0.
+    const std::vector<std::uint8_t> rows(static_cast<std::size_t>(width + 1) * height, 0);
+    std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf length = static_cast<uLongf>(packed.size());
+    if (compress(packed.data(), &length, rows.data(), static_cast<uLong>(rows.size())) != Z_OK) return {};
+    packed.resize(length);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+
 }  // namespace
 
 std::vector<BadFile> bad_files() {
@@ -43,6 +80,8 @@ std::vector<BadFile> bad_files() {
     const auto single_length = static_cast<std::int32_t>(single.size());
     return {
         {"EmptyFile", {}, "too short for its header: 0 of 27 bytes"},
+        // The map's own size: as a header, a data_offset of 198788 past its end.
+        {"APngInItsPlace", png_file(640, 388), "is a PNG file, not a picture file (zelpic frompng makes one from it)"},
         {"HeaderCutShort", cut(single, 26), "too short for its header: 26 of 27 bytes"},
         {"NegativeRight", with_u16(single, 19, 0xFFFF), "right is -1, a negative last column"},
         {"NegativeBottom", with_u16(single, 21, static_cast<unsigned>(-300) & 0xFFFF),

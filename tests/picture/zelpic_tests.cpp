@@ -3,11 +3,13 @@
 // wrong usage gives status 2.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "picture_bytes.hpp"
 #include "platform/graphics/screen.hpp"
@@ -321,6 +323,113 @@ TEST(Zelpic, FrompngRefusesTransparentPixels) {
     const RunResult cut = zelpic({"frompng", folder / "cut.png", folder / "out.bgi"});
     EXPECT_EQ(cut.status, 1) << cut.err;
     EXPECT_NE(cut.err.find(": damaged or cut-short PNG file"), std::string::npos) << cut.err;
+}
+
+// A PNG's chunks as a test takes them apart and puts them together: each
+// chunk's type and data, and its CRC made anew unless the chunk says it
+// is broken.
+struct PngChunk {
+    std::string type;
+    std::string data;
+    bool crc_broken = false;
+};
+
+std::vector<PngChunk> chunks_of(const std::string& png) {
+    std::vector<PngChunk> chunks;
+    const auto be32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(png[at])) << 24 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8 |
+               static_cast<unsigned char>(png[at + 3]);
+    };
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t length = be32(at);
+        chunks.push_back({png.substr(at + 4, 4), png.substr(at + 8, length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+std::string png_of(const std::vector<PngChunk>& chunks) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    const auto put32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xFF);
+    };
+    for (const PngChunk& c : chunks) {
+        put32(static_cast<std::uint32_t>(c.data.size()));
+        const std::string body = c.type + c.data;
+        png += body;
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+        put32(c.crc_broken ? crc ^ 1 : crc);
+    }
+    return png;
+}
+
+// The place of the first chunk of type in chunks.
+std::size_t chunk_at(const std::vector<PngChunk>& chunks, const char* type) {
+    for (std::size_t i = 0; i < chunks.size(); ++i)
+        if (chunks[i].type == type) return i;
+    ADD_FAILURE() << "no " << type << " chunk";
+    return 0;
+}
+
+// A tRNS chunk that is damaged, out of its place or of the wrong length is
+// refused with what is wrong, as the other chunks are: dropped, it would
+// let a transparent pixel through as an opaque one of its entry's colour.
+TEST(Zelpic, FrompngRefusesABrokenTrnsChunk) {
+    // Entry 1 is transparent, and pixel (2, 1) takes it.
+    const PngFixture fixture{
+        4, 3, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 63, 4}, {255, 0, 255}, {}, pixels_of(4, 3, {0}, {{{2, 1}, {1}}})};
+    const Folder folder;
+    write_fixture(folder / "good.png", fixture);
+    const std::vector<PngChunk> good = chunks_of(read_file(folder / "good.png"));
+    ASSERT_EQ(good[chunk_at(good, "tRNS")].data, std::string("\xFF\x00\xFF", 3));
+    // The chunks with tRNS moved to just before the chunk of type before.
+    const auto moved = [&](const char* before) {
+        std::vector<PngChunk> chunks = good;
+        const PngChunk trns = chunks[chunk_at(chunks, "tRNS")];
+        chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(chunk_at(chunks, "tRNS")));
+        chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(chunk_at(chunks, before)), trns);
+        return chunks;
+    };
+    const auto with_trns = [&](const std::function<void(std::vector<PngChunk>&, std::size_t)>& change) {
+        std::vector<PngChunk> chunks = good;
+        change(chunks, chunk_at(chunks, "tRNS"));
+        return chunks;
+    };
+    const struct {
+        const char* name;
+        std::vector<PngChunk> chunks;
+        const char* says;
+    } cases[] = {
+        {"its CRC wrong", with_trns([](auto& c, std::size_t t) { c[t].crc_broken = true; }),
+         "damaged PNG file: the CRC of its tRNS chunk (transparency) is wrong"},
+        {"after the image data", moved("IEND"),
+         "its tRNS chunk (transparency) comes after the image data, where it is not read; it belongs before it"},
+        {"before the palette", moved("PLTE"),
+         "its tRNS chunk (transparency) comes before the palette, which it belongs after"},
+        {"longer than the palette", with_trns([](auto& c, std::size_t t) { c[t].data += '\xFF'; }),
+         "its tRNS chunk (transparency) holds 4 entries, more than the palette's 3"},
+        {"empty", with_trns([](auto& c, std::size_t t) { c[t].data.clear(); }),
+         "its tRNS chunk (transparency) holds no entry"},
+        // The first all opaque: the second, dropped, would let entry 1 through.
+        {"twice", with_trns([](auto& c, std::size_t t) {
+             c.insert(c.begin() + static_cast<std::ptrdiff_t>(t), PngChunk{"tRNS", std::string(3, '\xFF')});
+         }),
+         "has two tRNS chunks (transparency); a PNG holds at most one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(folder / "in.png", [&] {
+            const std::string png = png_of(c.chunks);
+            return std::vector<std::uint8_t>(png.begin(), png.end());
+        }());
+        const RunResult run = zelpic({"frompng", folder / "in.png", folder / "out.bgi"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "zelpic: " + folder / "in.png" + ": " + c.says + "\n");
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.bgi"));
+    }
 }
 
 TEST(Zelpic, InfoDescribesAGoodFile) {

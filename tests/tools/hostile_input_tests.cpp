@@ -2,7 +2,8 @@
 // for a file, a sparse file of 2 GiB, PNGs that claim 16384 x 16384 pixels
 // or more than 16384 on a side, map numbers that would draw billions of
 // pieces, a NUL in a map source, option values with spaces, an output named
-// as the tool's own input. Each gets a clear message and the
+// as the tool's own input, file names with escape sequences or bytes that
+// are not UTF-8. Each gets a clear message and the
 // tool's status; the runs that could take memory without bound run under an
 // address-space limit, with a generous time-out that catches a hang.
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
 #if defined(__has_feature)
@@ -95,6 +97,30 @@ std::string map_with(const std::string& scale_line, const std::string& scalebar_
     return map;
 }
 
+// File names that a terminal would take for something else, or show as
+// garbage, beside how every message of the tools shows them: by the one
+// rule of outside text, control characters and bytes that are not
+// well-formed UTF-8 as \xNN, the backslash doubled, UTF-8 as it is.
+struct OddName {
+    std::string raw;
+    std::string shown;
+};
+// clang-format off
+const OddName odd_names[] = {
+    {"\x1b[31mred\x1b[0m",                      "\\x1B[31mred\\x1B[0m"},
+    {"tab\there",                               "tab\\x09here"},
+    {"caf\xe9",                                 "caf\\xE9"},            // Latin-1, no UTF-8
+    {"\x9b" "2J",                               "\\x9B2J"},             // a C1 control in one byte
+    {"\xc2\x9b" "2J",                           "\\xC2\\x9B2J"},        // the same in UTF-8
+    {"over\xc0\xaflong",                        "over\\xC0\\xAFlong"},  // "/" in two bytes
+    {"cut\xe2\x82",                             "cut\\xE2\\x82"},       // a character cut short
+    {"sur\xed\xa0\x80",                         "sur\\xED\\xA0\\x80"},  // a surrogate, no character
+    {"past\xf4\x90\x80\x80",                     "past\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
+    {"back\\slash",                             "back\\\\slash"},
+    {"zo\xc3\xab \xe2\x86\x92 \xf0\x9f\x97\xba", "zo\xc3\xab \xe2\x86\x92 \xf0\x9f\x97\xba"},  // UTF-8 of 2, 3 and 4 bytes
+};
+// clang-format on
+
 class HostileInput : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -125,6 +151,21 @@ protected:
         write_text(at("keep.png"), png_claiming(4, 4));
         std::filesystem::copy_file(STRIPES_PICTURE, at("keep.bgi"));
         std::filesystem::create_symlink(at("keep.bgi"), at("link.bgi"));
+        // A picture that grows to five strips, for frompng's note on its output.
+        IndexedImage grows{640, 250, std::vector<std::uint8_t>(640 * 250, 1), {0, 0xFFFFFF}};
+        ASSERT_EQ(write_indexed_png(at("grows.png"), grows), "");
+        for (const OddName& name : odd_names) {
+            const std::string p = at(name.raw);
+            std::filesystem::copy_file(STRIPES_PICTURE, p + ".bgi");
+            write_text(p + "-short.bgi", std::string(10, '\0'));
+            write_text(p + ".png", png_claiming(4, 4));
+            write_text(p + "-cut.png", png_claiming(4, 4).substr(0, 20));
+            write_text(p + "-wide.png", png_claiming(641, 1));
+            write_text(p + ".map", "size 640 388\nbogus 1\n");
+            // Line 21: a label whose text runs past the picture's right edge.
+            write_text(p + "-outside.map",
+                       map_with("scale 2", "scalebar 100 50 100 2 4: 20,360") + "label m \"Main\" 2 5 c1 w: 630,200\n");
+        }
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
 };
@@ -343,6 +384,83 @@ INSTANTIATE_TEST_SUITE_P(
                         [] { return "zelpic: " + at("keep.png") + " is IN.png itself: name another file for OUT.bgi"; },
                         "keep.png"}),
     [](const testing::TestParamInfo<OutputOverInput>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// Every message that names a file, and what zelpic info prints of it,
+// shows the name by that rule, as the quoted bytes of a map source are
+// shown. Each run, given the odd name's path without its ending, and the
+// start of the line it must print, given the shown path.
+struct NamedFileRun {
+    const char* name;
+    std::function<std::vector<std::string>(const std::string& path)> argv;
+    int status;
+    bool on_standard_output;  // the line is the first of standard output, not of standard error
+    std::function<std::string(const std::string& shown)> line_start;
+};
+
+void PrintTo(const NamedFileRun& r, std::ostream* out) { *out << r.name; }
+
+class FileNamesInMessages : public HostileInput, public testing::WithParamInterface<NamedFileRun> {};
+
+TEST_P(FileNamesInMessages, AreShownByTheRuleOfOutsideText) {
+    const NamedFileRun& r = GetParam();
+    for (const OddName& name : odd_names) {
+        SCOPED_TRACE("name '" + name.shown + "'");
+        const RunResult result = run_program(r.argv(at(name.raw)), folder);
+        EXPECT_EQ(result.status, r.status) << result.err;
+        const std::string& text = r.on_standard_output ? result.out : result.err;
+        const std::string line = text.substr(0, text.find('\n'));
+        const std::string start = r.line_start(at(name.shown));
+        EXPECT_EQ(line.substr(0, start.size()), start) << text;
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Tools, FileNamesInMessages,
+    testing::Values(
+        NamedFileRun{"ZelpicInfoOfAFile", [](const std::string& p) { return zelpic({"info", p + "-short.bgi"}); }, 1, true,
+                     [](const std::string& s) { return s + "-short.bgi: 10 bytes"; }},
+        NamedFileRun{"ZelpicInfoOfAMissingFile", [](const std::string& p) { return zelpic({"info", p + "-none.bgi"}); },
+                     1, false, [](const std::string& s) { return "zelpic: cannot open " + s + "-none.bgi: No such file or directory"; }},
+        NamedFileRun{"ZelpicInfoOfAPng", [](const std::string& p) { return zelpic({"info", p + ".png"}); }, 1, false,
+                     [](const std::string& s) {
+                         return "zelpic: " + s + ".png: is a PNG file, not a picture file (zelpic frompng makes one from it)";
+                     }},
+        NamedFileRun{"ZelpicTopngOfABrokenPicture",
+                     [](const std::string& p) { return zelpic({"topng", p + "-short.bgi", p + "-short.png"}); }, 1, false,
+                     [](const std::string& s) { return "zelpic: " + s + "-short.bgi: too short for its header: 10 of 27 bytes"; }},
+        NamedFileRun{"ZelpicTopngIntoNoFolder", [](const std::string& p) { return zelpic({"topng", p + ".bgi", p + "/out.png"}); },
+                     1, false, [](const std::string& s) { return "zelpic: cannot write " + s + "/out.png: No such file or directory"; }},
+        NamedFileRun{"ZelpicTopngOverItsPicture", [](const std::string& p) { return zelpic({"topng", p + ".bgi", p + ".bgi"}); },
+                     2, false, [](const std::string& s) { return "zelpic: " + s + ".bgi is FILE itself: name another file for OUT.png"; }},
+        NamedFileRun{"ZelpicFrompngOfACutPng", [](const std::string& p) { return zelpic({"frompng", p + "-cut.png", p + "-cut.bgi"}); },
+                     1, false, [](const std::string& s) { return "zelpic: " + s + "-cut.png: damaged or cut-short PNG file (Read Error)"; }},
+        NamedFileRun{"ZelpicFrompngOfAPngOverTheScreen",
+                     [](const std::string& p) { return zelpic({"frompng", p + "-wide.png", p + "-wide.bgi"}); }, 1, false,
+                     [](const std::string& s) {
+                         return "zelpic: " + s + "-wide.png is 641 x 1 pixels; a picture is at most 640 x 480, the screen";
+                     }},
+        NamedFileRun{"ZelpicFrompngOfAPictureThatGrows",
+                     [](const std::string& p) { return zelpic({"frompng", at("grows.png"), p + "-grown.bgi"}); }, 0, true,
+                     [](const std::string& s) { return s + "-grown.bgi: 640 x 250 pixels need more than 65535 bytes"; }},
+        NamedFileRun{"ZelpicFrompngIntoNoFolder",
+                     [](const std::string& p) { return zelpic({"frompng", at("grows.png"), p + "/out.bgi"}); }, 1, false,
+                     [](const std::string& s) { return "zelpic: cannot write " + s + "/out.bgi: No such file or directory"; }},
+        NamedFileRun{"ZelpicUnknownCommand", [](const std::string& p) { return zelpic({p}); }, 2, false,
+                     [](const std::string& s) { return "zelpic: unknown command '" + s + "'"; }},
+        NamedFileRun{"ZelmapOfABadSource", [](const std::string& p) { return zelmap({p + ".map", p + "-map.bgi"}); }, 1, false,
+                     [](const std::string& s) { return "zelmap: " + s + ".map:2: "; }},
+        NamedFileRun{"ZelmapOfALabelOutsideThePicture",
+                     [](const std::string& p) { return zelmap({p + "-outside.map", p + "-outside.bgi"}); }, 1, false,
+                     [](const std::string& s) { return "zelmap: " + s + "-outside.map:21: "; }},
+        NamedFileRun{"ZelmapOfAMissingSource", [](const std::string& p) { return zelmap({p + "-none.map", p + "-none.bgi"}); },
+                     1, false, [](const std::string& s) { return "zelmap: cannot open " + s + "-none.map: No such file or directory"; }},
+        NamedFileRun{"ZelmapPictureOverItsSource", [](const std::string& p) { return zelmap({p + ".map", p + ".map"}); },
+                     2, false, [](const std::string& s) { return "zelmap: " + s + ".map is SOURCE itself: name another file for OUT.bgi"; }},
+        NamedFileRun{"ZelmapIntoNoFolder", [](const std::string& p) { return zelmap({at("keep.map"), p + "/out.bgi"}); },
+                     1, false, [](const std::string& s) { return "zelmap: cannot write " + s + "/out.bgi: No such file or directory"; }}),
+    [](const testing::TestParamInfo<NamedFileRun>& info) { return std::string(info.param.name); });
 // clang-format on
 
 }  // namespace

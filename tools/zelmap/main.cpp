@@ -83,7 +83,7 @@ int run(int argc, char** argv) {
                  {preview_path, picture_path, "PREVIEW.png", "OUT.bgi"}};
     for (const auto& pair : pairs)
         if (!pair.output.empty() && is_same_file(pair.over, pair.output)) {
-            std::fprintf(stderr, "zelmap: %s is %s itself: name another file for %s\n", pair.output.c_str(),
+            std::fprintf(stderr, "zelmap: %s is %s itself: name another file for %s\n", shown_text(pair.output).c_str(),
                          pair.over_role, pair.output_role);
             return status_usage;
         }
@@ -94,14 +94,14 @@ int run(int argc, char** argv) {
 
     reset_graphics();
     const zelmap::Layout layout = zelmap::lay_out(map);
-    if (error = zelmap::outside_picture(map, layout, source); !error.empty()) return fail(error);
+    if (error = zelmap::outside_picture(map, layout, shown_text(source)); !error.empty()) return fail(error);
     zelmap::draw_map(map, layout);
     const IndexedImage image = zelmap::map_image(map);
 
     const auto registers = map.registers();
     std::vector<std::uint8_t> bytes;
     error = make_picture_file(image.pixels.data(), image.width, image.height, registers.data(), bytes);
-    if (!error.empty()) return fail(picture_path + ": " + error);
+    if (!error.empty()) return fail(shown_text(picture_path) + ": " + error);
     if (error = write_outputs(picture_path, bytes, preview_path, image); !error.empty()) return fail(error);
     return status_done;
 }

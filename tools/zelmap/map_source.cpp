@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "input_file.hpp"
+#include "platform/shown_text.hpp"
 
 namespace zelmap {
 
@@ -621,12 +622,14 @@ ErrorText parse_map(const std::string& text, const std::string& file, MapSource&
 ErrorText read_map_file(const std::string& path, MapSource& map) {
     InputFile file;
     if (ErrorText error = file.open(path); !error.empty()) return error;
+    // The file's name stands in every message as outside text is shown.
+    const std::string shown = shown_text(path);
     if (file.length() > longest_map_source)
-        return path + ": is " + std::to_string(file.length()) + " bytes long; a map source is at most " +
+        return shown + ": is " + std::to_string(file.length()) + " bytes long; a map source is at most " +
                std::to_string(longest_map_source) + " bytes";
     std::vector<std::uint8_t> bytes;
     if (ErrorText error = file.read_at(0, static_cast<std::size_t>(file.length()), bytes); !error.empty()) return error;
-    return parse_map(std::string(bytes.begin(), bytes.end()), path, map);
+    return parse_map(std::string(bytes.begin(), bytes.end()), shown, map);
 }
 
 }  // namespace zelmap

@@ -23,6 +23,7 @@
 #include "platform/output/output_file.hpp"
 #include "platform/output/standard_output.hpp"
 #include "platform/png/png_image.hpp"
+#include "platform/shown_text.hpp"
 
 namespace {
 
@@ -64,16 +65,12 @@ int file_error(const std::string& message) {
     return status_bad_file;
 }
 
-// The eight bytes that open every PNG file.
-constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 // Opens the picture file at path and reads its header's bytes (fewer when
 // the file is shorter). A PNG is named as such: it is what frompng takes.
 ErrorText open_picture(const std::string& path, InputFile& file, std::vector<std::uint8_t>& head) {
     if (ErrorText error = file.open(path); !error.empty()) return error;
     if (ErrorText error = file.read_at(0, picture_header_length, head); !error.empty()) return error;
-    if (head.size() >= sizeof png_signature && std::memcmp(head.data(), png_signature, sizeof png_signature) == 0)
-        return path + ": is a PNG file, not a picture file (zelpic frompng makes one from it)";
+    if (ErrorText fault = check_not_png(head); !fault.empty()) return shown_text(path) + ": " + fault;
     return {};
 }
 
@@ -158,7 +155,7 @@ int info(const std::string& path) {
     InputFile file;
     std::vector<std::uint8_t> head;
     if (const ErrorText error = open_picture(path, file, head); !error.empty()) return file_error(error);
-    std::printf("%s: %lld bytes\n", path.c_str(), file.length());
+    std::printf("%s: %lld bytes\n", shown_text(path).c_str(), file.length());
 
     // Only the header and the blocks are read, as the game reads them.
     InfoSteps steps(file);
@@ -195,10 +192,10 @@ int topng(const std::string& path, const std::string& out) {
     FileSteps steps(file);
     const WalkEnd end = walk_picture(head, static_cast<std::uint64_t>(file.length()), steps, AtBlockFault::stop);
     if (end.step == WalkStep::read) return file_error(end.fault);
-    if (!end.fault.empty()) return file_error(path + ": " + end.fault);
+    if (!end.fault.empty()) return file_error(shown_text(path) + ": " + end.fault);
     const PictureHeader& header = steps.header;
     if (std::string e = fit_problem(header); !e.empty())
-        return file_error(path + ": does not fit the screen: " + e + "; no PNG written");
+        return file_error(shown_text(path) + ": does not fit the screen: " + e + "; no PNG written");
     std::memset(screen.pixels, 0, sizeof screen.pixels);
     std::memcpy(screen.registers, default_registers, sizeof screen.registers);
     setallpalette(&header.palette);
@@ -219,15 +216,16 @@ int ega_colour_of(std::uint32_t rgb) {
 
 // zelpic frompng: an indexed PNG of EGA colours to a picture file.
 int frompng(const std::string& path, const std::string& out) {
+    const std::string shown = shown_text(path);
     IndexedImage image;
     // A PNG larger than the screen is refused from its header.
     ErrorText error = read_indexed_png(path, image, screen_width, screen_height);
     if (image.width > screen_width || image.height > screen_height)
-        return file_error(path + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+        return file_error(shown + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                           " pixels; a picture is at most 640 x 480, the screen");
     if (!error.empty()) return file_error(error);
     if (image.palette.size() > 16)
-        return file_error(path + " has " + std::to_string(image.palette.size()) +
+        return file_error(shown + " has " + std::to_string(image.palette.size()) +
                           " palette entries; a picture holds at most 16 colours");
     std::uint8_t registers[16];
     std::memcpy(registers, default_registers, sizeof registers);
@@ -236,7 +234,7 @@ int frompng(const std::string& path, const std::string& out) {
         if (v < 0) {
             char rgb[16];
             std::snprintf(rgb, sizeof rgb, "#%06X", static_cast<unsigned>(image.palette[i]));
-            return file_error(path + ": palette entry " + std::to_string(i) + " is " + rgb +
+            return file_error(shown + ": palette entry " + std::to_string(i) + " is " + rgb +
                               ", not one of the 64 EGA colours (channels 00, 55, AA, FF)");
         }
         registers[i] = static_cast<std::uint8_t>(v);
@@ -244,21 +242,21 @@ int frompng(const std::string& path, const std::string& out) {
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         if (image.pixels[i] >= image.palette.size()) {
             const std::size_t w = static_cast<std::size_t>(image.width);
-            return file_error(path + ": pixel (" + std::to_string(i % w) + ", " + std::to_string(i / w) +
+            return file_error(shown + ": pixel (" + std::to_string(i % w) + ", " + std::to_string(i / w) +
                               ") has index " + std::to_string(image.pixels[i]) + ", past the palette's " +
                               std::to_string(image.palette.size()) + " entries");
         }
     }
     std::vector<std::uint8_t> bytes;
     error = make_picture_file(image.pixels.data(), image.width, image.height, registers, bytes);
-    if (!error.empty()) return file_error(path + ": " + error);
+    if (!error.empty()) return file_error(shown + ": " + error);
     if (error = write_whole_file(out, bytes); !error.empty()) return file_error(error);
     const int stored = stored_picture_height(image.width, image.height);
     if (stored != image.height)
         std::printf(
             "%s: %d x %d pixels need more than 65535 bytes as one block; written as five strips of %d "
             "rows, rows %d-%d colour 0\n",
-            out.c_str(), image.width, image.height, stored, image.height, stored - 1);
+            shown_text(out).c_str(), image.width, image.height, stored, image.height, stored - 1);
     return status_done;
 }
 
@@ -282,16 +280,16 @@ int run(const std::vector<std::string>& args) {
     if (command == "topng") {
         if (args.size() != 3) return usage_error("topng takes FILE and OUT.png");
         if (is_same_file(args[1], args[2]))
-            return usage_error(args[2] + " is FILE itself: name another file for OUT.png");
+            return usage_error(shown_text(args[2]) + " is FILE itself: name another file for OUT.png");
         return topng(args[1], args[2]);
     }
     if (command == "frompng") {
         if (args.size() != 3) return usage_error("frompng takes IN.png and OUT.bgi");
         if (is_same_file(args[1], args[2]))
-            return usage_error(args[2] + " is IN.png itself: name another file for OUT.bgi");
+            return usage_error(shown_text(args[2]) + " is IN.png itself: name another file for OUT.bgi");
         return frompng(args[1], args[2]);
     }
-    return usage_error("unknown command '" + command + "'");
+    return usage_error("unknown command '" + shown_text(command) + "'");
 }
 
 }  // namespace

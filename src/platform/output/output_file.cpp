@@ -14,6 +14,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/shown_text.hpp"
+
 namespace {
 
 // The signals that ask a program to end. While a new file is open, each
@@ -135,7 +137,7 @@ constexpr std::size_t buffer_size = 64 * 1024;
 OutputFile::~OutputFile() { abandon(); }
 
 std::string OutputFile::fail(int error) {
-    if (error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(error);
+    if (error_.empty()) error_ = "cannot write " + shown_text(path_) + ": " + std::strerror(error);
     abandon();
     return error_;
 }

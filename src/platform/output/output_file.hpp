@@ -33,7 +33,8 @@ public:
     ~OutputFile();
 
     // Makes the new file for the file at path. Returns what is wrong, as
-    // "cannot write PATH: the system's reason", or an empty text.
+    // "cannot write PATH: the system's reason" (PATH as shown_text shows
+    // it), or an empty text.
     [[nodiscard]] std::string open(const std::string& path);
     // Writes count bytes on. Returns what went wrong, or an empty text; after
     // a failure every call answers with that failure.

@@ -15,6 +15,7 @@
 
 #include "platform/files.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/shown_text.hpp"
 
 namespace {
 
@@ -63,6 +64,12 @@ bool write_png_file(OutputFile* out, const IndexedImage& image, png_color* colou
     return true;
 }
 
+// A PNG's 32-bit big-endian number at bytes.
+png_uint_32 be32_at(const unsigned char* bytes) {
+    return static_cast<png_uint_32>(bytes[0]) << 24 | static_cast<png_uint_32>(bytes[1]) << 16 |
+           static_cast<png_uint_32>(bytes[2]) << 8 | bytes[3];
+}
+
 // The width and height that the header chunk following a PNG's signature
 // gives, read from the file at its place: false, and nothing given, when
 // that chunk is no IHDR of its length with its CRC right, or when a side
@@ -72,15 +79,65 @@ bool header_size(std::FILE* file, png_uint_32& width, png_uint_32& height) {
     unsigned char chunk[4 + 4 + 13 + 4];  // length, type, data, CRC
     const bool read = at >= 0 && std::fread(chunk, 1, sizeof chunk, file) == sizeof chunk;
     if (at < 0 || std::fseek(file, at, SEEK_SET) != 0 || !read) return false;
-    const auto be32 = [&](int i) {
-        return static_cast<png_uint_32>(chunk[i]) << 24 | static_cast<png_uint_32>(chunk[i + 1]) << 16 |
-               static_cast<png_uint_32>(chunk[i + 2]) << 8 | chunk[i + 3];
-    };
+    const auto be32 = [&](int i) { return be32_at(chunk + i); };
     if (be32(0) != 13 || std::memcmp(chunk + 4, "IHDR", 4) != 0) return false;
     if (crc32(crc32(0, nullptr, 0), chunk + 4, 4 + 13) != be32(21)) return false;
     width = be32(8);
     height = be32(12);
     return width > 0 && height > 0 && width <= PNG_UINT_31_MAX && height <= PNG_UINT_31_MAX;
+}
+
+// What is wrong with the PNG's tRNS chunk, its transparency, or an empty
+// text: one whose CRC is wrong, a second one, one after the image data, or
+// in an indexed PNG one before the palette or of no entry or more entries
+// than the palette has. libpng drops such a chunk with a warning and reads
+// the file as if it had none, which would make a transparent pixel opaque.
+// (In a PNG of another kind a tRNS of the wrong length is dropped too; such
+// a PNG is refused either way.) The chunks are read from the file's place,
+// just after the signature, which is left where it was; a file that ends
+// or is damaged elsewhere is left to libpng to name.
+std::string trns_fault(std::FILE* file) {
+    const long at = std::ftell(file);
+    if (at < 0) return {};
+    const std::string chunk = "its tRNS chunk (transparency)";
+    std::string fault;
+    int colour_type = -1;
+    long palette_entries = -1;  // none until the palette's chunk
+    bool image_data = false;
+    bool seen = false;
+    unsigned char head[8];        // length, type
+    unsigned char data[256 + 4];  // the data of a chunk read, and its CRC
+    while (fault.empty() && std::fread(head, 1, sizeof head, file) == sizeof head) {
+        const png_uint_32 length = be32_at(head);
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (length > PNG_UINT_31_MAX || type == "IEND") break;
+        if (type == "PLTE") palette_entries = static_cast<long>(length / 3);
+        if (type == "IDAT") image_data = true;
+        // Only the header's data and a tRNS chunk of at most the 256
+        // entries of the largest palette are read; the rest is passed by.
+        const bool read = (type == "IHDR" && length == 13) || (type == "tRNS" && length <= 256);
+        if (read ? std::fread(data, 1, length + 4, file) != length + 4
+                 : std::fseek(file, static_cast<long>(length) + 4, SEEK_CUR) != 0)
+            break;
+        if (type == "IHDR" && read) colour_type = data[9];
+        if (type != "tRNS") continue;
+        if (read && crc32(crc32(crc32(0, nullptr, 0), head + 4, 4), data, length) != be32_at(data + length))
+            fault = "damaged PNG file: the CRC of " + chunk + " is wrong";
+        else if (seen)
+            fault = "has two tRNS chunks (transparency); a PNG holds at most one";
+        else if (image_data)
+            fault = chunk + " comes after the image data, where it is not read; it belongs before it";
+        else if (colour_type == PNG_COLOR_TYPE_PALETTE && palette_entries < 0)
+            fault = chunk + " comes before the palette, which it belongs after";
+        else if (colour_type == PNG_COLOR_TYPE_PALETTE && length == 0)
+            fault = chunk + " holds no entry";
+        else if (colour_type == PNG_COLOR_TYPE_PALETTE && length > static_cast<png_uint_32>(palette_entries))
+            fault = chunk + " holds " + std::to_string(length) + " entries, more than the palette's " +
+                    std::to_string(palette_entries);
+        seen = true;
+    }
+    if (std::fseek(file, at, SEEK_SET) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    return fault;
 }
 
 // Whether a 16-bit or 8-bit sample, big-endian as libpng gives it, is all
@@ -174,6 +231,11 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int
                  std::to_string(max_width) + " x " + std::to_string(max_height) + " taken";
         return false;
     }
+    if (std::string fault = trns_fault(file); !fault.empty()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *error = fault;
+        return false;
+    }
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, largest_png_side, largest_png_side);
@@ -261,7 +323,7 @@ std::string write_indexed_png(OutputFile& out, const IndexedImage& image) {
         // The output's own failure says why in the system's words.
         if (!out.error().empty()) return out.error();
         out.abandon();
-        return "cannot write " + out.path() + ": " + error;
+        return "cannot write " + shown_text(out.path()) + ": " + error;
     }
     return {};
 }
@@ -272,22 +334,23 @@ std::string read_indexed_png(const std::string& path, IndexedImage& image, int m
     long long length = 0;
     bool not_regular = false;
     const int descriptor = open_regular_file(path.c_str(), length, not_regular);
-    if (not_regular) return path + ": is not a regular file";
-    if (descriptor < 0) return "cannot open " + path + ": " + std::strerror(errno);
+    const std::string shown = shown_text(path);
+    if (not_regular) return shown + ": is not a regular file";
+    if (descriptor < 0) return "cannot open " + shown + ": " + std::strerror(errno);
     File file(fdopen(descriptor, "rb"));
     if (!file) {
         close(descriptor);
-        return "cannot open " + path + ": " + std::strerror(errno);
+        return "cannot open " + shown + ": " + std::strerror(errno);
     }
     unsigned char signature[8];
     if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
-        return path + " is not a PNG file";
+        return shown + " is not a PNG file";
     // No PNG over libpng's own limit on a side gets that far: it is refused
     // by its size, as any other too large.
     if (max_width > largest_png_side) max_width = largest_png_side;
     if (max_height > largest_png_side) max_height = largest_png_side;
     if (std::string error; !read_png_file(file.get(), &image, &error, max_width, max_height))
-        return path + ": " + error;
+        return shown + ": " + error;
     return {};
 }
 

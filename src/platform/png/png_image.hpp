@@ -18,7 +18,7 @@ struct IndexedImage {
 
 // Writes image as an 8-bit indexed PNG, replacing the file at path only
 // once it is written whole (output_file.hpp). Returns what went wrong,
-// naming the file, or an empty text when written.
+// naming the file as shown_text shows it, or an empty text when written.
 [[nodiscard]] std::string write_indexed_png(const std::string& path, const IndexedImage& image);
 // Writes image as an 8-bit indexed PNG into out, opened and not yet
 // replaced, for a tool that replaces several files together.
@@ -33,10 +33,13 @@ constexpr int largest_png_side = 16384;
 // Returns what is wrong for a PNG with a pixel that is not fully opaque (by
 // the alpha a tRNS chunk gives its palette entry, an alpha channel or a
 // colour key; one whose every pixel is opaque reads as any other), for any
-// other kind of PNG, a damaged file, or what is no regular file, or an
-// empty text when read. A valid PNG wider than max_width or taller than
-// max_height, of any size, is refused from its header, before any row is
-// decoded: image then holds its width and height and no pixels.
+// other kind of PNG, a damaged file (a tRNS chunk damaged, out of its place,
+// a second one or of a length its colour type does not give among them,
+// which libpng itself would drop), or what is no regular file, naming the
+// file as shown_text shows it, or an empty text when read. A valid PNG
+// wider than max_width or taller than max_height, of any size, is refused
+// from its header, before any row is decoded: image then holds its width
+// and height and no pixels.
 [[nodiscard]] std::string read_indexed_png(const std::string& path, IndexedImage& image,
                                            int max_width = largest_png_side, int max_height = largest_png_side);
 
