@@ -164,6 +164,8 @@ describe('a program that cannot be had is named with its address and the server\
       said: /^: 200 OK, 1000 bytes, but not the whole program: cut short or damaged \(.+\)\.$/ },
     { name: 'broken off after its headers', answer: { status: 200, body: program, brokenAfter: 1000 },
       said: /^: 200 OK, but the file could not be read whole \(.+\)\.$/ },
+    { name: 'no answer at all, and no worker', answer: () => {},
+      said: new RegExp(`^: no answer for ${idleLimit / 1000} seconds\\.$`) },
     { name: 'stalled: gzipped with a Content-Length 100 bytes too long, and no worker', answer: lengthTooLong,
       said: new RegExp('^: 200 OK' + stoppedComing(program.length, `${gzipped.length + 100} bytes, gzip`).source) },
     { name: 'half uploaded: another build\'s program beside this script',
