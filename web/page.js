@@ -459,6 +459,8 @@
   // start. Every game of the visit, Play again's too, is a new instance of
   // that compiled program with that picture, and asks nothing of the server:
   // a new build put there meanwhile is never mixed with this page's script.
+  // Only a picture the game could not read is fetched again (see
+  // forgetFaultyPicture).
   let visitProgram = null;
   let visitPicture = null;
   function visitFiles() {
