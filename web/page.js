@@ -145,6 +145,7 @@
         game = null;
         wakeKey = null;
         report.status = status;
+        forgetFaultyPicture(status);
         // The screen as the game left it, before the end's words and
         // results take room from the canvas and it is drawn smaller.
         if (window.zelmorKeepFrames) report.frameAt.end = canvasRgb();
@@ -161,7 +162,7 @@
   const firstQuestionWait = 3;
   let pictureBytes = null;  // the picture the running game was given
   function pictureRead() {
-    const worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+    const worker = serviceWorkers() && serviceWorkers().controller;
     if (!worker || !pictureBytes) return;
     const bytes = pictureBytes.slice();
     worker.postMessage({ kind: 'picture read', bytes }, [bytes.buffer]);
@@ -278,28 +279,106 @@
     again.focus();
   }
 
+  // How long a file may keep the page waiting for its next part (the
+  // server's answer, or the next bytes of the file) before the server is
+  // taken for gone: the service worker's own limit. A slow network that
+  // keeps sending is waited for however long the whole takes. Where the
+  // worker answers the page's fetches it reads each file whole before the
+  // page sees a byte of it, and gives up itself after that time, so the
+  // page then waits for its answer as long as that takes.
+  const idleLimit = 4000;
+  const idleWords = idleLimit / 1000 + ' seconds';
+
+  // The site's service worker where it answers this page, or null: none
+  // yet (a first visit), none in this browser, or none allowed (a frame
+  // sandboxed without allow-same-origin, where even asking throws).
+  function serviceWorkers() {
+    try {
+      return 'serviceWorker' in navigator && window.isSecureContext ? navigator.serviceWorker : null;
+    } catch (error) {
+      return null;
+    }
+  }
+  const answeredByWorker = () => !!(serviceWorkers() && serviceWorkers().controller);
+
+  // A page in a frame sandboxed without allow-same-origin has an origin of
+  // its own that no server names: every fetch of its own files is then
+  // another origin's, which the browser refuses.
+  const sandboxedFrame = () => window.origin === 'null' && location.protocol !== 'file:';
+
+  // What the server said of the length and the coding of the file it
+  // sends, shown as text: when a file stops coming, the likely cause.
+  function announced(response) {
+    const length = response.headers.get('Content-Length') || '';
+    const coding = (response.headers.get('Content-Encoding') || '').slice(0, 40);
+    if (!/^\d{1,15}$/.test(length)) return '';
+    return ' (the server announced ' + length + ' bytes' + (coding ? ', ' + coding : '') + ')';
+  }
+
   // Fetches name from beside the page; settles with its bytes (or null),
   // the type it came with and what the server said, named by its address.
+  // Without the worker in between, it gives up on a server that leaves it
+  // waiting for idleLimit, before the answer or in the middle of the file.
   async function fetchFile(name, options) {
     const address = new URL(name, document.baseURI).href;
     const fetched = 'Fetched ' + address + ': ';
-    let response;
+    const stop = new AbortController();
+    const timed = !answeredByWorker();
+    let stalled = false;
+    let timer = 0;
+    const waitAgain = () => {
+      if (!timed) return;
+      clearTimeout(timer);
+      timer = setTimeout(() => { stalled = true; stop.abort(); }, idleLimit);
+    };
     try {
-      response = await fetch(address, options);
-    } catch (error) {
-      return { bytes: null, said: fetched + 'no answer (' + error.message + ').' };
-    }
-    const answer = fetched + (response.status + ' ' + response.statusText).trim();
-    if (!response.ok) return { bytes: null, said: answer + '.' };
-    // The type as the server gave it, shown as text and never longer than a line.
-    const type = (response.headers.get('Content-Type') || '').slice(0, 100);
-    try {
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      return { bytes, type, answer, said: answer + ', ' + bytes.length + ' bytes.' };
-    } catch (error) {
-      // The server answered, but its file did not come whole (a dropped
-      // connection, or more than the browser holds).
-      return { bytes: null, said: answer + ', but the file could not be read whole (' + error.message + ').' };
+      waitAgain();
+      let response;
+      try {
+        response = await fetch(address, { ...options, signal: stop.signal });
+      } catch (error) {
+        if (stalled) return { bytes: null, said: fetched + 'no answer for ' + idleWords + '.' };
+        if (sandboxedFrame()) {
+          return { bytes: null, sandboxed: true,
+                   said: fetched + 'refused to a sandboxed frame (' + error.message + ').' };
+        }
+        return { bytes: null, said: fetched + 'no answer (' + error.message + ').' };
+      }
+      const answer = fetched + (response.status + ' ' + response.statusText).trim();
+      if (!response.ok) return { bytes: null, said: answer + '.' };
+      // The type as the server gave it, shown as text and never longer than a line.
+      const type = (response.headers.get('Content-Type') || '').slice(0, 100);
+      const parts = [];
+      let length = 0;
+      try {
+        if (response.body) {
+          const reader = response.body.getReader();
+          for (;;) {
+            waitAgain();
+            const { done, value } = await reader.read();
+            if (done) break;
+            parts.push(value);
+            length += value.length;
+          }
+        }
+        const bytes = new Uint8Array(length);
+        let at = 0;
+        for (const part of parts) {
+          bytes.set(part, at);
+          at += part.length;
+        }
+        return { bytes, type, answer, said: answer + ', ' + bytes.length + ' bytes.' };
+      } catch (error) {
+        if (stalled) {
+          return { bytes: null, said: answer + ', but the file stopped coming: nothing more came for ' + idleWords
+                   + ' after ' + length + ' bytes' + announced(response) + '.' };
+        }
+        // The server answered, but its file did not come whole (a dropped
+        // connection, or more than the browser holds).
+        return { bytes: null, said: answer + ', but the file could not be read whole (' + error.message + ').' };
+      }
+    } finally {
+      clearTimeout(timer);
     }
   }
 
@@ -337,14 +416,34 @@
     return webPage ? { bytes: file.bytes, said: webPage, first: true } : { bytes: file.bytes, said: file.said };
   }
 
+  // The digest of the program this script was built with, written in by
+  // the build (web/stamp_program.py). A whole program of another digest is
+  // of another build: its module would run with this script's idea of its
+  // imports, exports and memory, and fail in the engine's own words. On a
+  // first visit that is a site in the middle of its upload (the service
+  // worker never mixes the files of two versions).
+  const programDigest = '@PROGRAM_DIGEST@';
+
+  // The program's digest as web/stamp_program.py computes it: FNV-1a over
+  // its bytes, 32 bits, in hex. It only tells one build from another.
+  function digestOf(bytes) {
+    let hash = 0x811c9dc5;
+    for (let i = 0; i < bytes.length; ++i) hash = Math.imul(hash ^ bytes[i], 0x01000193);
+    return (hash >>> 0).toString(16).padStart(8, '0');
+  }
+
   // Fetches the program and compiles it; settles with the compiled program
   // (or null) and what the server said, or what is wrong with its file.
   async function loadProgram() {
     const file = await fetchNamed('the program', 'zelmor.wasm');
-    if (!file.bytes) return { compiled: null, said: file.said };
+    if (!file.bytes) return { compiled: null, said: file.said, sandboxed: file.sandboxed };
     const webPage = webPageInstead(file, 'the program');
     if (webPage) return { compiled: null, said: webPage };
     const got = file.answer + ', ' + file.bytes.length + ' bytes';
+    if (digestOf(file.bytes) !== programDigest && WebAssembly.validate(file.bytes)) {
+      return { compiled: null, said: got + ', but the page and the program are of two versions: the site is being'
+                                     + ' updated. Reload once the upload is done.' };
+    }
     try {
       return { compiled: await WebAssembly.compile(file.bytes), said: got };
     } catch (error) {
@@ -360,10 +459,21 @@
   // start. Every game of the visit, Play again's too, is a new instance of
   // that compiled program with that picture, and asks nothing of the server:
   // a new build put there meanwhile is never mixed with this page's script.
-  let visit = null;
+  // Only a picture the game could not read is fetched again (see
+  // forgetFaultyPicture).
+  let visitProgram = null;
+  let visitPicture = null;
   function visitFiles() {
-    if (!visit) visit = Promise.all([loadProgram(), fetchPicture()]);
-    return visit;
+    if (!visitProgram) visitProgram = loadProgram();
+    if (!visitPicture) visitPicture = fetchPicture();
+    return Promise.all([visitProgram, visitPicture]);
+  }
+
+  // A game that ended on its picture (missing, damaged, cut short, or
+  // never come) leaves the next game to fetch it anew: the server may have
+  // been mended meanwhile, and the same bytes would only fail again.
+  function forgetFaultyPicture(status) {
+    if (status === 2) visitPicture = null;
   }
 
   // A new instance of the compiled program, the module around it made by
@@ -392,6 +502,15 @@
     say('The game could not be loaded.\n' + said);
     reload.hidden = false;
     reload.focus();
+  }
+
+  // In a frame sandboxed without allow-same-origin no file can be had, and
+  // a reload changes nothing: the page says what the page around it must
+  // give its frame.
+  function cannotLoadHere(said) {
+    say('The game could not be loaded: in a frame sandboxed without allow-same-origin, the page cannot fetch its'
+        + ' own files. The page that shows it should give its iframe sandbox="allow-scripts allow-same-origin",'
+        + ' or no sandbox.\n' + said);
   }
 
   async function start() {
@@ -423,6 +542,10 @@
       namingSlowFiles = false;
     }
     if (run !== report.runs) return;
+    if (!program.compiled && program.sandboxed) {
+      cannotLoadHere(program.said);
+      return;
+    }
     if (!program.compiled) {
       cannotLoad(program.said);
       return;
@@ -431,9 +554,8 @@
     try {
       module = await newProgram(program.compiled, run);
     } catch (error) {
-      // A program of another build than this page's script (a cache that
-      // kept one of the two), or no memory for it.
-      cannotLoad(program.said + ', but it does not fit this page\'s script (' + error.message + ').');
+      // No memory for it (a program of another build is refused before).
+      cannotLoad(program.said + ', but it could not be started (' + error.message + ').');
       return;
     }
     if (run !== report.runs) return;
@@ -535,11 +657,19 @@
     layout();
   }
 
+  // Opened as a file, the page runs no game: its one line shows where the
+  // buttons would be, and no button is offered.
+  function openedAsFile() {
+    say('Zelmor Map must be served by a web server: opened as a file, the browser does not run it.');
+    fullButton.hidden = true;
+    byId('panel').classList.remove('undecided');
+  }
+
   // The page's words for the time before its script runs, and for a script
   // that never comes, give way to the script's own.
   byId('loading').hidden = true;
   if (location.protocol === 'file:') {
-    say('Zelmor Map must be served by a web server: opened as a file, the browser does not run it.');
+    openedAsFile();
     return;
   }
   // The buttons below the canvas have kept their room unseen until now, so
@@ -564,9 +694,9 @@
   start();
   // The service worker keeps the site for playing offline, where the
   // browser has service workers; the game plays the same without one.
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  if (serviceWorkers()) {
     window.addEventListener('load', () => {
-      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+      serviceWorkers().register('service-worker.js').catch(() => {});
     });
   }
 }());

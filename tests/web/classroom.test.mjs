@@ -256,7 +256,7 @@ describe('the results after the game', () => {
       await page.click('#print');
       assert.equal(await page.evaluate(() => window.zelmorPrinted), 1, 'the button prints');
       await page.emulateMedia({ media: 'print' });
-      for (const hidden of ['#screen', '#bar', '#again', '#print', '#fullscreen', '#message']) {
+      for (const hidden of ['#screen', '#bar', '#again', '#print', '#fullscreen', '#message', '#about']) {
         assert.equal(await page.isVisible(hidden), false, `${hidden} is not printed`);
       }
       assert.ok(await page.isVisible('#results'));
@@ -275,6 +275,39 @@ describe('the results after the game', () => {
       expected.cleanup();
     }
   });
+});
+
+describe('printed with no results, the page gives what the game is and how to play', () => {
+  const cases = [
+    { name: 'while the title waits', keys: [] },
+    { name: 'after ESC at the title', keys: ['Escape'] },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const { page, problems } = await openPage(context, server.url);
+      await waitForWaits(page, 1);
+      for (const key of c.keys) await page.keyboard.press(key);
+      if (c.keys.length) await waitForEnd(page);
+      assert.equal(await page.isVisible('#about'), false, 'on the screen the game says it itself');
+      await page.emulateMedia({ media: 'print' });
+      assert.equal(await page.isVisible('#results'), false);
+      assert.equal(await page.isVisible('#title'), true);
+      assert.equal(await page.isVisible('#about'), true);
+      const words = await page.locator('#about').innerText();
+      for (const said of [/map-reading quiz/i, /Zelmor Land/, /21 questions/, /a, b, c or d/, /play again: Y or N/,
+                          /Esc ends the game/]) {
+        assert.match(words, said);
+      }
+      for (const hidden of ['#screen', '#bar', '#message']) {
+        assert.equal(await page.isVisible(hidden), false, `${hidden} is not printed`);
+      }
+      const pdf = (await page.pdf({ format: 'A4' })).toString('latin1');
+      assert.equal(pdf.match(/\/Type\s*\/Page\b/g).length, 1, 'one A4 page');
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
 });
 
 describe('on a phone', () => {

@@ -9,13 +9,23 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
+import { gzipSync } from 'node:zlib';
 import {
-  canvasAtWait, canvasPixels, firstDifference, launchBrowser, openPage, readIndexedPng, replay, siteDir, startServer,
-  pressAtWaits, waitForEnd, waitForWaits,
+  buildDir, canvasAtWait, canvasPixels, firstDifference, launchBrowser, openPage, readIndexedPng, replay, siteDir,
+  startServer, pressAtWaits, waitForEnd, waitForWaits,
 } from './support.mjs';
 
 const picture = readFileSync(join(siteDir, 'zelpic.bgi'));
 const program = readFileSync(join(siteDir, 'zelmor.wasm'));
+// Another build of the page's script and program: the build's empty
+// program, linked with the same page.js.
+const otherBuild = join(buildDir, 'wasm', 'empty');
+// How long the service worker waits for the next part of an answer; the
+// page without a worker gives up after as long.
+const idleLimit = Number(/const idleLimit = (\d+);/.exec(readFileSync(join(siteDir, 'service-worker.js'), 'utf8'))?.[1]);
+assert.ok(idleLimit > 0, 'the service worker names its idle limit');
+const stoppedComing = (bytes, announced) => new RegExp(`, but the file stopped coming: nothing more came for `
+  + `${idleLimit / 1000} seconds after ${bytes} bytes \\(the server announced ${announced}\\)\\.$`);
 // What a network's login page or a server's page for any address sends.
 const webPage = Buffer.from('<!DOCTYPE html>\n<html><head><title>Sign in</title></head>'
   + '<body><form method="post"><input name="user"><button>Sign in</button></form></body></html>\n');
@@ -61,6 +71,9 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
     // The page's line says what came before the loader's line says what it made of it.
     { name: 'a web page in its place', answer: { status: 200, body: webPage, type: htmlType },
       said: sentWebPage('the map picture'), bytes: webPage, pageFirst: true },
+    { name: 'stalled after its first bytes, with no worker to fall back on',
+      answer: { status: 200, body: picture, stallAfter: 1000 },
+      said: new RegExp('^: 200 OK' + stoppedComing(1000, `${picture.length} bytes`).source), bytes: null },
   ];
   for (const c of cases) {
     test(c.name, async () => {
@@ -133,6 +146,16 @@ describe('a file that stalls on its way is named on the page as itself, and noth
 });
 
 describe('a program that cannot be had is named with its address and the server\'s answer', () => {
+  const twoVersions = new RegExp('^: 200 OK, \\d+ bytes, but the page and the program are of two versions: '
+    + 'the site is being updated\\. Reload once the upload is done\\.$');
+  // Sent gzipped, with a length that counts 100 bytes more than are sent:
+  // the connection stays open, waiting for them.
+  const gzipped = gzipSync(program);
+  const lengthTooLong = (request, response) => {
+    response.writeHead(200, { 'Content-Type': 'application/wasm', 'Content-Encoding': 'gzip',
+                              'Content-Length': gzipped.length + 100 });
+    response.write(gzipped);
+  };
   const cases = [
     { name: 'missing (404)', answer: { status: 404, body: 'not here' }, said: /^: 404 Not Found\.$/ },
     { name: 'a web page in its place', answer: { status: 200, body: webPage, type: htmlType },
@@ -141,10 +164,18 @@ describe('a program that cannot be had is named with its address and the server\
       said: /^: 200 OK, 1000 bytes, but not the whole program: cut short or damaged \(.+\)\.$/ },
     { name: 'broken off after its headers', answer: { status: 200, body: program, brokenAfter: 1000 },
       said: /^: 200 OK, but the file could not be read whole \(.+\)\.$/ },
+    { name: 'no answer at all, and no worker', answer: () => {},
+      said: new RegExp(`^: no answer for ${idleLimit / 1000} seconds\\.$`) },
+    { name: 'stalled: gzipped with a Content-Length 100 bytes too long, and no worker', answer: lengthTooLong,
+      said: new RegExp('^: 200 OK' + stoppedComing(program.length, `${gzipped.length + 100} bytes, gzip`).source) },
+    { name: 'half uploaded: another build\'s program beside this script',
+      answer: { status: 200, body: readFileSync(join(otherBuild, 'zelmor.wasm')) }, said: twoVersions },
+    { name: 'half uploaded: another build\'s script beside this program', path: '/zelmor.js',
+      answer: { status: 200, body: readFileSync(join(otherBuild, 'zelmor.js')) }, said: twoVersions },
   ];
   for (const c of cases) {
     test(c.name, async () => {
-      const own = await startServer(siteDir, { answers: { '/zelmor.wasm': c.answer } });
+      const own = await startServer(siteDir, { answers: { [c.path || '/zelmor.wasm']: c.answer } });
       try {
         const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
         const { page, problems } = await openPage(context, own.url);
@@ -279,6 +310,44 @@ test('the end leaves the screen and a Play again button that starts a fresh prog
     await context.close();
   } finally {
     title.cleanup();
+  }
+});
+
+describe('after a picture fault, Play again fetches the picture anew and plays the mended one', () => {
+  const cases = [
+    { name: 'missing (404)', answer: { status: 404, body: 'not here' } },
+    { name: 'cut short', answer: { status: 200, body: picture.subarray(0, 100) } },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const own = await startServer(siteDir, { answers: { '/zelpic.bgi': c.answer } });
+      const expected = await replay('xx');
+      try {
+        const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+        const { page, problems } = await openPage(context, own.url, { keepFrames: true });
+        await pressAtWaits(page, 'xx');
+        assert.equal(await waitForEnd(page), 2);
+        assert.equal(await page.isVisible('#again'), true);
+        delete own.answers['/zelpic.bgi'];
+        const asked = own.log.length;
+        await page.click('#again');
+        await pressAtWaits(page, 'xx');
+        await waitForWaits(page, 3);
+        for (let i = 1; i <= 3; ++i) {
+          const difference = firstDifference(await canvasAtWait(page, i), readIndexedPng(expected.shots[i - 1]));
+          assert.equal(difference, null, `the canvas at wait ${i} differs at ${difference}`);
+        }
+        assert.match(await page.evaluate(() => window.zelmorPage.picture),
+                     new RegExp(`: 200 OK, ${picture.length} bytes\\.$`));
+        // The picture, once, and not the program: that is this visit's.
+        assert.deepEqual(own.log.slice(asked), ['/zelpic.bgi']);
+        assert.deepEqual(realProblems(problems), []);
+        await context.close();
+      } finally {
+        expected.cleanup();
+        await own.close();
+      }
+    });
   }
 });
 
@@ -505,6 +574,46 @@ test('in an iframe, a click gives the game the keyboard', async () => {
   await context.close();
 });
 
+describe('in a sandboxed iframe', () => {
+  const cases = [
+    { name: 'without allow-same-origin: the page says it cannot fetch its files there', sandbox: 'allow-scripts',
+      said: (url) => 'The game could not be loaded: in a frame sandboxed without allow-same-origin, the page cannot'
+        + ' fetch its own files. The page that shows it should give its iframe sandbox="allow-scripts'
+        + ` allow-same-origin", or no sandbox.\nFetched ${url}zelmor.wasm: refused to a sandboxed frame (Failed to fetch).` },
+    { name: 'with allow-same-origin: the game plays', sandbox: 'allow-scripts allow-same-origin', plays: true },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const own = await startServer(siteDir, { answers: { '/lesson.html': { status: 200, body: '<!DOCTYPE html>'
+        + `<title>A lesson</title><iframe src="index.html" sandbox="${c.sandbox}" width="700" height="560"></iframe>` } } });
+      try {
+        const context = await browser.newContext({ viewport: { width: 800, height: 700 } });
+        const { page, problems } = await openPage(context, own.url + 'lesson.html');
+        const frame = page.frames().find((f) => f.url().endsWith('/index.html'));
+        if (c.plays) {
+          await frame.waitForFunction(() => window.zelmorPage && window.zelmorPage.waits.length >= 1);
+          await page.click('iframe');
+          await page.keyboard.press('x');
+          await frame.waitForFunction(() => window.zelmorPage.waits.length >= 2);
+        } else {
+          await frame.waitForFunction(() => document.getElementById('message').textContent.startsWith('The game'));
+          assert.equal(await frame.textContent('#message'), c.said(own.url));
+          assert.equal(await frame.isVisible('#message'), true);
+          // A reload of the frame would be sandboxed the same.
+          assert.equal(await frame.isVisible('#reload'), false);
+          assert.equal(await frame.evaluate(() => window.zelmorPage.frames), 0);
+        }
+        // The browser's own report of the files the page's preloads asked for.
+        const blocked = /^console: Access to link element resource at '[^']*' from origin 'null' has been blocked by CORS/;
+        assert.deepEqual(realProblems(problems).filter((p) => c.plays || !blocked.test(p)), []);
+        await context.close();
+      } finally {
+        await own.close();
+      }
+    });
+  }
+});
+
 test('the page\'s policy allows only its own files, no inline script and no eval', async () => {
   const context = await browser.newContext();
   const { page, problems } = await openPage(context, server.url);
@@ -533,12 +642,23 @@ test('the page\'s policy allows only its own files, no inline script and no eval
   await context.close();
 });
 
-test('opened as a file, the page says it needs a web server', async () => {
-  const context = await browser.newContext();
+test('opened as a file, the page shows that it needs a web server, and offers no button', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
   const page = await context.newPage();
   await page.goto(pathToFileURL(join(siteDir, 'index.html')).href);
   await page.waitForFunction(() => document.getElementById('message').textContent !== '');
-  assert.match(await page.textContent('#message'), /must be served by a web server/);
+  assert.equal(await page.locator('#message').innerText(),
+               'Zelmor Map must be served by a web server: opened as a file, the browser does not run it.');
+  assert.equal(await page.isVisible('#message'), true);
+  // Seen, and not only there: a pixel of the page's words is drawn where
+  // the line stands, on the black of the page.
+  const box = await page.locator('#message').boundingBox();
+  const shot = await page.screenshot({ clip: box });
+  const pixels = execFileSync('convert', ['png:-', '-depth', '8', 'rgb:-'], { input: shot });
+  assert.ok(pixels.some((v) => v > 64), 'the line is drawn on the screen');
+  for (const button of ['#fullscreen', '#again', '#reload', '#print']) {
+    assert.equal(await page.isVisible(button), false, `${button} is not offered`);
+  }
   assert.deepEqual(await page.evaluate(() => window.zelmorPage.waits), []);
   await context.close();
 });

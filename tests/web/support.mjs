@@ -304,6 +304,19 @@ export function rewriteWorker(copy, version) {
   writeFileSync(worker, text.replace(/const version = '[^']*';/, `const version = '${version}';`));
 }
 
+// Writes into the page's script of a copy of the site the digest of the
+// copy's own program, as the build does: with a program changed, the copy
+// is a build of its own whose script and program agree. Before
+// rewriteWorker, whose digests cover the script.
+export function restampProgram(copy) {
+  const script = join(copy, 'zelmor.js');
+  const text = readFileSync(script, 'utf8');
+  const stamped = /const programDigest = '[0-9a-f]{8}';/;
+  assert.match(text, stamped, `${script} names no program digest`);
+  writeFileSync(script, text.replace(stamped, "const programDigest = '@PROGRAM_DIGEST@';"));
+  execFileSync('python3', [join(top, 'web', 'stamp_program.py'), script, join(copy, 'zelmor.wasm')]);
+}
+
 // A file of the site as this version's cache holds it, asked in a page of
 // the site: its bytes, or null when the cache holds none.
 export async function cachedFile(page, name) {

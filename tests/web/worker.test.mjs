@@ -9,8 +9,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  cachedFile, launchBrowser, playToFirstQuestion, pressAtWaits, putInCache, replay, rewriteWorker, siteDir,
-  startServer, visit, waitForCachedPicture, waitForEnd, waitForWaits,
+  cachedFile, launchBrowser, playToFirstQuestion, pressAtWaits, putInCache, replay, restampProgram, rewriteWorker,
+  siteDir, startServer, visit, waitForCachedPicture, waitForEnd, waitForWaits,
 } from './support.mjs';
 
 const picture = readFileSync(join(siteDir, 'zelpic.bgi'));
@@ -227,6 +227,7 @@ describe('a damaged program in the browser\'s cache', () => {
             writeFileSync(join(site, 'zelmor.wasm'), otherProgram);
             const index = join(site, 'index.html');
             writeFileSync(index, readFileSync(index, 'utf8').replace('</body>', '<!-- the newer build -->\n</body>'));
+            restampProgram(site);
             rewriteWorker(site, 'newer');
           }));
         } else if (c.then === 'half') {
