@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "map_source.hpp"
@@ -163,6 +164,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"size too big", 2, "size 641 48", 2, "between 1 and 640"},
         BadSource{"scale zero", 3, "scale 0", 3, "more than 0"},
         BadSource{"scale not a number", 3, "scale two", 3, "must be a number"},
+        BadSource{"scale too near 0 for a double", 3, "scale 4e-320", 3,
+                  "kilometres per pixel must be at least 0.000001, not 4e-320"},
+        BadSource{"scale too large for a double", 3, "scale 1e400", 3,
+                  "kilometres per pixel must be at most 1000000000, not 1e400"},
+        BadSource{"scale negative and too near 0 for a double", 3, "scale -4e-320", 3,
+                  "must be more than 0, not -4e-320"},
+        BadSource{"scale of no number", 3, "scale inf", 3, "must be a number, not 'inf'"},
+        BadSource{"width of 20 digits", 2, "size 99999999999999999999 64", 2,
+                  "the width must lie between 1 and 640, not 99999999999999999999"},
+        BadSource{"point of 20 digits", 22, "city small \"Small\": 40,-99999999999999999999", 22,
+                  "point 40,-99999999999999999999 lies outside the 80 x 64 picture"},
+        BadSource{"label colour of 20 digits", 25, "label big \"Big Town\" 2 4 18446744073709551616 w: 14,10", 25,
+                  "colour 18446744073709551616 must lie between 0 and 15"},
+        BadSource{"a carriage return inside a line", 22, "city small \"Small\": 40,30\rcity x \"X\": 1,1", 22,
+                  "a carriage return (byte 0x0D) at column 26 ends no line: lines end with LF or CRLF, "
+                  "not with a carriage return alone"},
         BadSource{"unknown label colour", 25, "label big \"Big Town\" 2 4 purple w: 14,10", 25,
                   "no colour has the role 'purple'"},
         BadSource{"label colour out of range", 25, "label big \"Big Town\" 2 4 16 w: 14,10", 25, "between 0 and 15"},
@@ -226,6 +243,51 @@ TEST(MapSource, BytesThatAreNotPrintableAsciiAreShownEscaped) {
          "bad.map:25: a text holds a character that is not printable ASCII (byte 0xC3) at column 17"},
         {"a tab in a text", with_line(25, "label big \"Big\tTown\" 2 4 ink w: 14,10"),
          "bad.map:25: a text holds a character that is not printable ASCII (byte 0x09) at column 15"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        MapSource map;
+        EXPECT_EQ(parse_map(c.text, "bad.map", map), c.message) << c.what;
+    }
+}
+
+// A source saved in a form that is not single bytes of ASCII lines is
+// named by that form, at its first line, not by the first of its bytes
+// that breaks a rule.
+TEST(MapSource, ASourceOfAnotherTextFormIsNamedByIt) {
+    const auto wide = [](const std::string& bom, int width, bool big_endian) {
+        std::string out = bom;
+        for (const char c : small_map) {
+            std::string unit(static_cast<std::size_t>(width), '\0');
+            unit[big_endian ? unit.size() - 1 : 0] = c;
+            out += unit;
+        }
+        return out;
+    };
+    std::string carriage_returns = small_map;
+    std::replace(carriage_returns.begin(), carriage_returns.end(), '\n', '\r');
+    std::string crlf;
+    for (const char c : small_map) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string ascii_only = "; a map source is ASCII: save it as ASCII or UTF-8";
+    // clang-format off
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;  // empty when the source reads well
+    } cases[] = {
+        {"lines that end with CRLF", crlf, ""},
+        {"lines that end with a carriage return alone", carriage_returns,
+         "bad.map:1: a carriage return (byte 0x0D) at column 14 ends no line: lines end with LF or CRLF, "
+         "not with a carriage return alone"},
+        {"UTF-16, little-endian, with its mark", wide("\xFF\xFE", 2, false),
+         "bad.map:1: the source is UTF-16 (little-endian, with a byte-order mark) text" + ascii_only},
+        {"UTF-16, big-endian, with its mark", wide("\xFE\xFF", 2, true),
+         "bad.map:1: the source is UTF-16 (big-endian, with a byte-order mark) text" + ascii_only},
+        {"UTF-16, little-endian", wide("", 2, false), "bad.map:1: the source is UTF-16 (little-endian) text" + ascii_only},
+        {"UTF-16, big-endian", wide("", 2, true), "bad.map:1: the source is UTF-16 (big-endian) text" + ascii_only},
+        {"UTF-32, little-endian, with its mark", wide(std::string("\xFF\xFE\0\0", 4), 4, false),
+         "bad.map:1: the source is UTF-32 (little-endian, with a byte-order mark) text" + ascii_only},
+        {"UTF-32, big-endian", wide("", 4, true), "bad.map:1: the source is UTF-32 (big-endian) text" + ascii_only},
     };
     // clang-format on
     for (const auto& c : cases) {

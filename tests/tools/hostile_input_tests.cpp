@@ -117,8 +117,12 @@ protected:
         write_text(at("small.png"), png_claiming(4, 4));
         write_text(at("cut.png"), png_claiming(4, 4).substr(0, 20));
         write_text(at("far_scale.map"), map_with("scale 1000000", "scalebar 500000000 50 100 2 4: 20,360"));
-        write_text(at("fine_segments.map"), map_with("scale 1", "scalebar 500 0.0000001 100 2 4: 20,360"));
+        write_text(at("fine_segments.map"), map_with("scale 1", "scalebar 500 0.000002 100 2 4: 20,360"));
         write_text(at("nul.map"), std::string("size 640 388\nsca\0le 2\n", 23));
+        // What a text editor writes when told to save as "Unicode".
+        std::string utf16 = "\xFF\xFE";
+        for (const char c : map_with("scale 2", "scalebar 100 50 100 2 4: 20,360")) utf16 += std::string{c, '\0'};
+        write_text(at("utf16.map"), utf16);
         ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
         std::filesystem::create_directory(at("folder"));
         write_text(at("keep.map"), map_with("scale 2", "scalebar 100 50 100 2 4: 20,360"));
@@ -211,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRun{"ZelmapOfBillionsOfSegments", [] { return zelmap({at("fine_segments.map"), at("g.bgi")}); }, 1,
                    [] {
                        return "zelmap: " + at("fine_segments.map") +
-                              ":20: a segment of the scale bar must be at least 1 pixel long on the map, not 1e-07";
+                              ":20: a segment of the scale bar must be at least 1 pixel long on the map, not 2e-06";
                    }}),
     [](const testing::TestParamInfo<HostileRun>& info) { return std::string(info.param.name); });
 // clang-format on
@@ -284,6 +288,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return "zelmap: " + at("folder") + ": is not a regular file"; }},
         SmallFault{"ZelmapOfANulInTheSource", [] { return zelmap({at("nul.map"), at("n.bgi")}); }, 1,
                    [] { return "zelmap: " + at("nul.map") + ":2: a control character (byte 0x00) at column 4"; }},
+        SmallFault{"ZelmapOfAUtf16Source", [] { return zelmap({at("utf16.map"), at("u.bgi")}); }, 1,
+                   [] {
+                       return "zelmap: " + at("utf16.map") +
+                              ":1: the source is UTF-16 (little-endian, with a byte-order mark) text; a map source is "
+                              "ASCII: save it as ASCII or UTF-8";
+                   }},
         SmallFault{"ReplayFailAllocWithASpace", [] { return replay({"--fail-alloc", " 5", "xx"}); }, 64,
                    [] { return std::string("zelmor-replay: --fail-alloc needs a whole number from 1 up, not ' 5'"); }},
         SmallFault{"ReplayFailAllocWithAPlus", [] { return replay({"--fail-alloc", "+5", "xx"}); }, 64,

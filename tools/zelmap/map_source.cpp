@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <tuple>
 
@@ -64,10 +65,16 @@ struct Fault {
 
 // Splits one line into tokens; '#' outside a text starts a comment. A
 // control character (but a tab, or the carriage return of a CRLF line end)
-// is refused wherever it stands, so no message carries one.
+// is refused wherever it stands, so no message carries one. A carriage
+// return before the line's end is named as the line end it is: a source
+// whose lines end with it alone (as classic Mac OS wrote text) reads as one
+// line, and every statement after a comment on it would vanish unseen.
 std::vector<Token> tokenize(const std::string& line, int number) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '\r' && i + 1 < line.size())
+            throw Fault{"a carriage return (byte 0x0D) at column " + std::to_string(i + 1) +
+                        " ends no line: lines end with LF or CRLF, not with a carriage return alone"};
         if ((c < 32 && c != '\t' && c != '\r') || c == 127) {
             char code[8];
             std::snprintf(code, sizeof code, "0x%02X", c);
@@ -112,12 +119,22 @@ std::vector<Token> tokenize(const std::string& line, int number) {
     return tokens;
 }
 
+// Reads a whole number in decimal, with an optional sign. One of more
+// digits than a long holds is read as the largest (or least) long: it is a
+// whole number all the same, and every range that the source's numbers must
+// lie in is far inside a long's, so it is refused by its range, as the
+// number it is.
 bool whole_int(const std::string& s, long& out) {
     const char* first = s.data();
     const char* last = s.data() + s.size();
     if (first != last && *first == '+') ++first;
     const auto [ptr, ec] = std::from_chars(first, last, out);
-    return ec == std::errc() && ptr == last && first != last;
+    if (ptr != last || first == last) return false;
+    if (ec == std::errc::result_out_of_range) {
+        out = *first == '-' ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+        return true;
+    }
+    return ec == std::errc();
 }
 
 int int_value(const std::string& s, const char* what, long low, long high) {
@@ -129,9 +146,10 @@ int int_value(const std::string& s, const char* what, long low, long high) {
     return static_cast<int>(v);
 }
 
-// The largest number of kilometres a source may give, for the scale and
-// the scale bar alike.
+// The largest and the least number of kilometres a source may give, for
+// the scale and the scale bar alike.
 constexpr double most_km = 1e9;
+constexpr double least_km = 1e-6;
 
 std::string number_text(double v) {
     std::ostringstream out;
@@ -139,14 +157,20 @@ std::string number_text(double v) {
     return out.str();
 }
 
+// A number of kilometres. One too large or too near 0 for a double
+// (1e400, 4e-320: strtod says ERANGE) is a number all the same, and is
+// refused by the range it lies outside.
 double positive_value(const std::string& s, const char* what) {
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != '\0' || errno != 0 || !std::isfinite(v))
+    const bool out_of_range = errno == ERANGE;
+    if (s.empty() || *end != '\0' || std::isnan(v) || (std::isinf(v) && !out_of_range))
         throw Fault{std::string(what) + " must be a number, not '" + s + "'"};
-    if (v <= 0) throw Fault{std::string(what) + " must be more than 0, not " + s};
+    if (v < 0 || (v == 0 && !out_of_range) || (out_of_range && s[0] == '-' && std::fabs(v) <= 1))
+        throw Fault{std::string(what) + " must be more than 0, not " + s};
     if (v > most_km) throw Fault{std::string(what) + " must be at most 1000000000, not " + s};
+    if (v < least_km) throw Fault{std::string(what) + " must be at least 0.000001, not " + s};
     return v;
 }
 
@@ -520,6 +544,24 @@ private:
     }
 };
 
+// The name of the wide form a text was saved in, UTF-16 or UTF-32, from
+// its byte-order mark or, without one, from the zero bytes beside its
+// first character (a source opens with ASCII); nullptr for a text of
+// single bytes. Read as single bytes such a text is a NUL in every line.
+const char* wide_form(std::string_view text) {
+    const auto starts = [&](std::string_view bytes) { return text.substr(0, bytes.size()) == bytes; };
+    using namespace std::string_view_literals;
+    if (starts("\xFF\xFE\0\0"sv)) return "UTF-32 (little-endian, with a byte-order mark)";
+    if (starts("\0\0\xFE\xFF"sv)) return "UTF-32 (big-endian, with a byte-order mark)";
+    if (starts("\xFF\xFE"sv)) return "UTF-16 (little-endian, with a byte-order mark)";
+    if (starts("\xFE\xFF"sv)) return "UTF-16 (big-endian, with a byte-order mark)";
+    if (text.size() >= 4 && text[0] != 0 && text.substr(1, 3) == "\0\0\0"sv) return "UTF-32 (little-endian)";
+    if (text.size() >= 4 && text.substr(0, 3) == "\0\0\0"sv && text[3] != 0) return "UTF-32 (big-endian)";
+    if (text.size() >= 2 && text[0] != 0 && text[1] == 0) return "UTF-16 (little-endian)";
+    if (text.size() >= 2 && text[0] == 0 && text[1] != 0) return "UTF-16 (big-endian)";
+    return nullptr;
+}
+
 }  // namespace
 
 std::string source_text(std::string_view bytes) {
@@ -587,6 +629,8 @@ std::vector<const Feature*> MapSource::all(Kind kind) const {
 
 ErrorText parse_map(const std::string& text, const std::string& file, MapSource& map) {
     map = MapSource{};
+    if (const char* form = wide_form(text))
+        return file + ":1: the source is " + form + " text; a map source is ASCII: save it as ASCII or UTF-8";
     Reader reader(map);
     // A UTF-8 byte-order mark, which some editors write first in a text
     // file, is skipped, so the first line's columns count from the byte
