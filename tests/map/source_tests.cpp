@@ -296,6 +296,69 @@ TEST(MapSource, ASourceOfAnotherTextFormIsNamedByIt) {
     }
 }
 
+// n points inside small_map's 80 x 64 picture, on one line after ": ".
+std::string some_points(int n) {
+    std::string out = ":";
+    for (int i = 0; i < n; ++i) out += " " + std::to_string(5 + i % 70) + "," + std::to_string(5 + i % 50);
+    return out;
+}
+
+// What a source may hold is bounded, so that every source read is drawn in
+// a moment: a source at each limit reads well, one point (or area, or role
+// word) more is refused at the statement that passes it, naming the limit.
+// small_map has 17 points, 6 of them in its lines (3 in its river) and 19
+// role words.
+TEST(MapSource, EachLimitTakesASourceAtItAndRefusesOneMore) {
+    std::string sixteen_areas, seventeen_areas;
+    for (int i = 0; i < 17; ++i) {
+        (i < 16 ? sixteen_areas : seventeen_areas) +=
+            std::string(i % 2 ? "mountains" : "marsh") + " k" + std::to_string(i) + " \"K\"" + some_points(3) + "\n";
+    }
+    seventeen_areas = sixteen_areas + seventeen_areas;
+    const auto roles = [](int n) {
+        std::string out = "colour 7 7 grey";
+        for (int i = 1; i < n; ++i) out += " extra" + std::to_string(i);
+        return out;
+    };
+    // clang-format off
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;  // empty when the source reads well
+    } cases[] = {
+        {"rivers of 500 points", small_map + "river r2 \"R2\"" + some_points(497) + "\n", ""},
+        {"rivers of 501 points", small_map + "river r2 \"R2\"" + some_points(498) + "\n",
+         "bad.map:31: this river brings the points of the rivers to 501; they have at most 500 in all"},
+        {"a railroad of 100 points", small_map + "railroad t \"T\"" + some_points(100) + "\n", ""},
+        {"railroads of 101 points", small_map + "railroad t \"T\"" + some_points(60) + "\nrailroad u \"U\"" +
+         some_points(41) + "\n",
+         "bad.map:32: this railroad brings the points of the railroads to 101; they have at most 100 in all"},
+        {"lines of 1000 points", small_map + "highway h2 \"2\"" + some_points(994) + "\n", ""},
+        {"lines of 1001 points", small_map + "highway h2 \"2\"" + some_points(995) + "\n",
+         "bad.map:31: this highway brings the points of the rivers, highways and railroads to 1001; they have at "
+         "most 1000 in all"},
+        {"16 mountains and marshes", small_map + sixteen_areas, ""},
+        {"17 mountains and marshes", small_map + seventeen_areas,
+         "bad.map:47: this is mountains or marsh number 17; a map has at most 16 mountains and marshes"},
+        {"mountains of 1000 points", small_map + "mountains k \"K\"" + some_points(1000) + "\n", ""},
+        {"mountains and a marsh of 1001 points", small_map + "mountains k \"K\"" + some_points(900) +
+         "\nmarsh l \"L\"" + some_points(101) + "\n",
+         "bad.map:32: this marsh brings the points of the mountains and marshes to 1001; they have at most 1000 "
+         "in all"},
+        {"5000 points", small_map + "island i \"I\"" + some_points(4983) + "\n", ""},
+        {"5001 points", small_map + "island i \"I\"" + some_points(4984) + "\n",
+         "bad.map:31: this statement brings the map's points to 5001; a map has at most 5000 points in all"},
+        {"64 role words", with_line(11, roles(46)), ""},
+        {"65 role words", with_line(11, roles(47)),
+         "bad.map:19: the role word 'paper' is one too many: the colours have at most 64 role words in all"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        MapSource map;
+        EXPECT_EQ(parse_map(c.text, "bad.map", map), c.message) << c.what;
+    }
+}
+
 TEST(MapSource, AStatementContinuesOnIndentedLines) {
     MapSource read;
     ASSERT_EQ(parse_map(with_line(24, "river r \"Long River\":\n    30,8 30,20\n\t# a comment between\n\t55,20"),

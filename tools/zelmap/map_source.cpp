@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 
 #include "input_file.hpp"
 
@@ -214,6 +215,18 @@ public:
         tail_ = tail;
         colon_ = colon;
 
+        read(keyword);
+        // Counted once the statement's own limits (a river's, a marsh's)
+        // have had their say, which name what is wrong more closely.
+        points_ += tail_.size();
+        line_ = statement_line_;
+        if (points_ > static_cast<std::size_t>(map_limits.points))
+            throw Fault{"this statement brings the map's points to " + std::to_string(points_) +
+                        "; a map has at most " + std::to_string(map_limits.points) + " points in all"};
+    }
+
+    // The statement of this keyword, from head_ and tail_.
+    void read(const std::string& keyword) {
         if (keyword == "size") return size();
         if (keyword == "scale") return scale();
         if (keyword == "colour") return colour();
@@ -249,7 +262,8 @@ public:
             line_ = f.line;
             for (std::size_t i = 0; i < f.via.size(); ++i) {
                 if (f.via[i].empty()) continue;
-                const Feature* city = map_.find(f.via[i]);
+                const auto id = ids_.find(f.via[i]);
+                const Feature* city = id == ids_.end() ? nullptr : &map_.features[id->second];
                 if (!city)
                     throw Fault{kind_word(f.kind) + std::string(" '") + f.id + "' passes '" + f.via[i] +
                                 "', which is no feature of the map"};
@@ -261,7 +275,7 @@ public:
         }
         for (const Label& l : map_.labels) {
             line_ = l.line;
-            if (!map_.find(l.feature)) throw Fault{"label names '" + l.feature + "', which is no feature of the map"};
+            if (!ids_.count(l.feature)) throw Fault{"label names '" + l.feature + "', which is no feature of the map"};
         }
         if (!map_.keys.empty() && !map_.legend) {
             line_ = map_.keys.front().line;
@@ -277,6 +291,17 @@ private:
     std::vector<Token> tail_;
     bool colon_ = false;
     bool seen_colour_[16] = {};
+    // What the source has given so far, against map_limits.
+    std::size_t points_ = 0;
+    std::size_t line_points_ = 0;
+    std::size_t river_points_ = 0;
+    std::size_t railroad_points_ = 0;
+    std::size_t scattered_areas_ = 0;
+    std::size_t scattered_points_ = 0;
+    std::size_t role_words_ = 0;
+    // The index in map_.features of each feature's id, so that an id is
+    // found at once however many there are.
+    std::unordered_map<std::string, std::size_t> ids_;
     using ColourNames = std::array<std::string, 4>;  // text, halo, box, frame
     std::vector<ColourNames> label_colours_;         // one per label, in order
     ColourNames title_colours_;
@@ -376,6 +401,9 @@ private:
         for (std::size_t i = 2; i < head_.size(); ++i) {
             const std::string role = word(i, "a role word");
             if (!is_identifier(role)) throw Fault{"'" + role + "' is not a role word"};
+            if (++role_words_ > static_cast<std::size_t>(map_limits.role_words))
+                throw Fault{"the role word '" + role + "' is one too many: the colours have at most " +
+                            std::to_string(map_limits.role_words) + " role words in all"};
             if (map_.colour(role) >= 0) throw Fault{"the role '" + role + "' belongs to two colours"};
             c.roles.push_back(role);
         }
@@ -384,14 +412,40 @@ private:
         map_.colours.push_back(c);
     }
 
+    // Counts a feature's points against the limits of its kind, before any
+    // of them is read.
+    void count_points(Kind kind) {
+        // "this river brings", "these mountains bring"
+        const std::string subject =
+            kind == Kind::mountains ? "these mountains bring" : std::string("this ") + kind_word(kind) + " brings";
+        const std::size_t n = tail_.size();
+        const auto limit = [&](std::size_t& sum, int most, const std::string& whose) {
+            sum += n;
+            if (sum > static_cast<std::size_t>(most))
+                throw Fault{subject + " the points of " + whose + " to " + std::to_string(sum) +
+                            "; they have at most " + std::to_string(most) + " in all"};
+        };
+        if (kind == Kind::river) limit(river_points_, map_limits.river_points, "the rivers");
+        if (kind == Kind::railroad) limit(railroad_points_, map_limits.railroad_points, "the railroads");
+        if (is_line(kind)) limit(line_points_, map_limits.line_points, "the rivers, highways and railroads");
+        if (kind == Kind::mountains || kind == Kind::marsh) {
+            if (++scattered_areas_ > static_cast<std::size_t>(map_limits.scattered_areas))
+                throw Fault{"this is mountains or marsh number " + std::to_string(scattered_areas_) +
+                            "; a map has at most " + std::to_string(map_limits.scattered_areas) +
+                            " mountains and marshes"};
+            limit(scattered_points_, map_limits.scattered_points, "the mountains and marshes");
+        }
+    }
+
     void feature(Kind kind) {
         const char* k = kind_word(kind);
+        count_points(kind);
         Feature f;
         f.kind = kind;
         f.line = line_;
         f.id = word(0, (std::string(k) + " ID \"NAME\"").c_str());
         if (!is_identifier(f.id)) throw Fault{"'" + f.id + "' is not an id (letters, digits and '_')"};
-        if (map_.find(f.id)) throw Fault{"the id '" + f.id + "' is used twice"};
+        if (ids_.count(f.id)) throw Fault{"the id '" + f.id + "' is used twice"};
         f.name = text(1, "the name");
         if (f.name.empty()) throw Fault{"the name must not be empty"};
         std::size_t next = 2;
@@ -420,6 +474,7 @@ private:
         } else {
             f.points = points(3, k);
         }
+        ids_.emplace(f.id, map_.features.size());
         map_.features.push_back(f);
     }
 
