@@ -173,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"scale of no number", 3, "scale inf", 3, "must be a number, not 'inf'"},
         BadSource{"width of 20 digits", 2, "size 99999999999999999999 64", 2,
                   "the width must lie between 1 and 640, not 99999999999999999999"},
+        BadSource{"point of two signs", 22, "city small \"Small\": 40,+-3", 22, "'40,+-3' is not a point"},
         BadSource{"point of 20 digits", 22, "city small \"Small\": 40,-99999999999999999999", 22,
                   "point 40,-99999999999999999999 lies outside the 80 x 64 picture"},
         BadSource{"label colour of 20 digits", 25, "label big \"Big Town\" 2 4 18446744073709551616 w: 14,10", 25,

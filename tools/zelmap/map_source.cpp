@@ -128,7 +128,10 @@ std::vector<Token> tokenize(const std::string& line, int number) {
 bool whole_int(const std::string& s, long& out) {
     const char* first = s.data();
     const char* last = s.data() + s.size();
-    if (first != last && *first == '+') ++first;
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-') return false;  // "+-5" is no number
+    }
     const auto [ptr, ec] = std::from_chars(first, last, out);
     if (ptr != last || first == last) return false;
     if (ec == std::errc::result_out_of_range) {
