@@ -40,6 +40,7 @@ cmake --build "$build"
 # keep it beside the table.
 "$build/bench/game_bench" "$@" "${game_out[@]}" 2>&1
 "$build/bench/scaler_bench" "$@" "${scaler_out[@]}" 2>&1
+"$build/bench/zelmap_bench" "$@" 2>&1
 
 if [ "$write" = yes ]; then
   python3 "$here/bench/doc_tables.py" benchmarks "$work/game.json" "$work/scaler.json" "$work"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "map_source.hpp"
@@ -163,6 +164,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"size too big", 2, "size 641 48", 2, "between 1 and 640"},
         BadSource{"scale zero", 3, "scale 0", 3, "more than 0"},
         BadSource{"scale not a number", 3, "scale two", 3, "must be a number"},
+        BadSource{"scale too near 0 for a double", 3, "scale 4e-320", 3,
+                  "kilometres per pixel must be at least 0.000001, not 4e-320"},
+        BadSource{"scale too large for a double", 3, "scale 1e400", 3,
+                  "kilometres per pixel must be at most 1000000000, not 1e400"},
+        BadSource{"scale negative and too near 0 for a double", 3, "scale -4e-320", 3,
+                  "must be more than 0, not -4e-320"},
+        BadSource{"scale of no number", 3, "scale inf", 3, "must be a number, not 'inf'"},
+        BadSource{"width of 20 digits", 2, "size 99999999999999999999 64", 2,
+                  "the width must lie between 1 and 640, not 99999999999999999999"},
+        BadSource{"point of two signs", 22, "city small \"Small\": 40,+-3", 22, "'40,+-3' is not a point"},
+        BadSource{"point of 20 digits", 22, "city small \"Small\": 40,-99999999999999999999", 22,
+                  "point 40,-99999999999999999999 lies outside the 80 x 64 picture"},
+        BadSource{"label colour of 20 digits", 25, "label big \"Big Town\" 2 4 18446744073709551616 w: 14,10", 25,
+                  "colour 18446744073709551616 must lie between 0 and 15"},
+        BadSource{"a carriage return inside a line", 22, "city small \"Small\": 40,30\rcity x \"X\": 1,1", 22,
+                  "a carriage return (byte 0x0D) at column 26 ends no line: lines end with LF or CRLF, "
+                  "not with a carriage return alone"},
         BadSource{"unknown label colour", 25, "label big \"Big Town\" 2 4 purple w: 14,10", 25,
                   "no colour has the role 'purple'"},
         BadSource{"label colour out of range", 25, "label big \"Big Town\" 2 4 16 w: 14,10", 25, "between 0 and 15"},
@@ -226,6 +244,114 @@ TEST(MapSource, BytesThatAreNotPrintableAsciiAreShownEscaped) {
          "bad.map:25: a text holds a character that is not printable ASCII (byte 0xC3) at column 17"},
         {"a tab in a text", with_line(25, "label big \"Big\tTown\" 2 4 ink w: 14,10"),
          "bad.map:25: a text holds a character that is not printable ASCII (byte 0x09) at column 15"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        MapSource map;
+        EXPECT_EQ(parse_map(c.text, "bad.map", map), c.message) << c.what;
+    }
+}
+
+// A source saved in a form that is not single bytes of ASCII lines is
+// named by that form, at its first line, not by the first of its bytes
+// that breaks a rule.
+TEST(MapSource, ASourceOfAnotherTextFormIsNamedByIt) {
+    const auto wide = [](const std::string& bom, int width, bool big_endian) {
+        std::string out = bom;
+        for (const char c : small_map) {
+            std::string unit(static_cast<std::size_t>(width), '\0');
+            unit[big_endian ? unit.size() - 1 : 0] = c;
+            out += unit;
+        }
+        return out;
+    };
+    std::string carriage_returns = small_map;
+    std::replace(carriage_returns.begin(), carriage_returns.end(), '\n', '\r');
+    std::string crlf;
+    for (const char c : small_map) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string ascii_only = "; a map source is ASCII: save it as ASCII or UTF-8";
+    // clang-format off
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;  // empty when the source reads well
+    } cases[] = {
+        {"lines that end with CRLF", crlf, ""},
+        {"lines that end with a carriage return alone", carriage_returns,
+         "bad.map:1: a carriage return (byte 0x0D) at column 14 ends no line: lines end with LF or CRLF, "
+         "not with a carriage return alone"},
+        {"UTF-16, little-endian, with its mark", wide("\xFF\xFE", 2, false),
+         "bad.map:1: the source is UTF-16 (little-endian, with a byte-order mark) text" + ascii_only},
+        {"UTF-16, big-endian, with its mark", wide("\xFE\xFF", 2, true),
+         "bad.map:1: the source is UTF-16 (big-endian, with a byte-order mark) text" + ascii_only},
+        {"UTF-16, little-endian", wide("", 2, false), "bad.map:1: the source is UTF-16 (little-endian) text" + ascii_only},
+        {"UTF-16, big-endian", wide("", 2, true), "bad.map:1: the source is UTF-16 (big-endian) text" + ascii_only},
+        {"UTF-32, little-endian, with its mark", wide(std::string("\xFF\xFE\0\0", 4), 4, false),
+         "bad.map:1: the source is UTF-32 (little-endian, with a byte-order mark) text" + ascii_only},
+        {"UTF-32, big-endian", wide("", 4, true), "bad.map:1: the source is UTF-32 (big-endian) text" + ascii_only},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        MapSource map;
+        EXPECT_EQ(parse_map(c.text, "bad.map", map), c.message) << c.what;
+    }
+}
+
+// n points inside small_map's 80 x 64 picture, on one line after ": ".
+std::string some_points(int n) {
+    std::string out = ":";
+    for (int i = 0; i < n; ++i) out += " " + std::to_string(5 + i % 70) + "," + std::to_string(5 + i % 50);
+    return out;
+}
+
+// What a source may hold is bounded, so that every source read is drawn in
+// a moment: a source at each limit reads well, one point (or area, or role
+// word) more is refused at the statement that passes it, naming the limit.
+// small_map has 17 points, 6 of them in its lines (3 in its river) and 19
+// role words.
+TEST(MapSource, EachLimitTakesASourceAtItAndRefusesOneMore) {
+    std::string sixteen_areas, seventeen_areas;
+    for (int i = 0; i < 17; ++i) {
+        (i < 16 ? sixteen_areas : seventeen_areas) +=
+            std::string(i % 2 ? "mountains" : "marsh") + " k" + std::to_string(i) + " \"K\"" + some_points(3) + "\n";
+    }
+    seventeen_areas = sixteen_areas + seventeen_areas;
+    const auto roles = [](int n) {
+        std::string out = "colour 7 7 grey";
+        for (int i = 1; i < n; ++i) out += " extra" + std::to_string(i);
+        return out;
+    };
+    // clang-format off
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;  // empty when the source reads well
+    } cases[] = {
+        {"rivers of 500 points", small_map + "river r2 \"R2\"" + some_points(497) + "\n", ""},
+        {"rivers of 501 points", small_map + "river r2 \"R2\"" + some_points(498) + "\n",
+         "bad.map:31: this river brings the points of the rivers to 501; they have at most 500 in all"},
+        {"a railroad of 100 points", small_map + "railroad t \"T\"" + some_points(100) + "\n", ""},
+        {"railroads of 101 points", small_map + "railroad t \"T\"" + some_points(60) + "\nrailroad u \"U\"" +
+         some_points(41) + "\n",
+         "bad.map:32: this railroad brings the points of the railroads to 101; they have at most 100 in all"},
+        {"lines of 1000 points", small_map + "highway h2 \"2\"" + some_points(994) + "\n", ""},
+        {"lines of 1001 points", small_map + "highway h2 \"2\"" + some_points(995) + "\n",
+         "bad.map:31: this highway brings the points of the rivers, highways and railroads to 1001; they have at "
+         "most 1000 in all"},
+        {"16 mountains and marshes", small_map + sixteen_areas, ""},
+        {"17 mountains and marshes", small_map + seventeen_areas,
+         "bad.map:47: this is mountains or marsh number 17; a map has at most 16 mountains and marshes"},
+        {"mountains of 1000 points", small_map + "mountains k \"K\"" + some_points(1000) + "\n", ""},
+        {"mountains and a marsh of 1001 points", small_map + "mountains k \"K\"" + some_points(900) +
+         "\nmarsh l \"L\"" + some_points(101) + "\n",
+         "bad.map:32: this marsh brings the points of the mountains and marshes to 1001; they have at most 1000 "
+         "in all"},
+        {"5000 points", small_map + "island i \"I\"" + some_points(4983) + "\n", ""},
+        {"5001 points", small_map + "island i \"I\"" + some_points(4984) + "\n",
+         "bad.map:31: this statement brings the map's points to 5001; a map has at most 5000 points in all"},
+        {"64 role words", with_line(11, roles(46)), ""},
+        {"65 role words", with_line(11, roles(47)),
+         "bad.map:19: the role word 'paper' is one too many: the colours have at most 64 role words in all"},
     };
     // clang-format on
     for (const auto& c : cases) {

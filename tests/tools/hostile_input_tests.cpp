@@ -1,10 +1,11 @@
 // The tools given what a hostile user might: a device, a FIFO or a folder
 // for a file, a sparse file of 2 GiB, PNGs that claim 16384 x 16384 pixels
 // or more than 16384 on a side, map numbers that would draw billions of
-// pieces, a NUL in a map source, option values with spaces, an output named
-// as the tool's own input, file names with escape sequences or bytes that
-// are not UTF-8. Each gets a clear message and the
-// tool's status; the runs that could take memory without bound run under an
+// pieces, map lines of millions of crossings, a NUL or UTF-16 in a map
+// source, option values with spaces, an output named as the tool's own
+// input, file names with escape sequences or bytes that are not UTF-8. Each
+// gets a clear message and the tool's status; the runs that could take
+// memory without bound run under an
 // address-space limit, with a generous time-out that catches a hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -143,8 +144,23 @@ protected:
         write_text(at("small.png"), png_claiming(4, 4));
         write_text(at("cut.png"), png_claiming(4, 4).substr(0, 20));
         write_text(at("far_scale.map"), map_with("scale 1000000", "scalebar 500000000 50 100 2 4: 20,360"));
-        write_text(at("fine_segments.map"), map_with("scale 1", "scalebar 500 0.0000001 100 2 4: 20,360"));
+        write_text(at("fine_segments.map"), map_with("scale 1", "scalebar 500 0.000002 100 2 4: 20,360"));
         write_text(at("nul.map"), std::string("size 640 388\nsca\0le 2\n", 23));
+        // A river and a railroad of 30000 points each zig-zagging across
+        // the map, crossing each other some 30000 x 30000 times (437 KB).
+        std::string zigzags = map_with("scale 2", "scalebar 100 50 100 2 4: 20,360");
+        for (const char* line : {"river r \"R\":", "railroad t \"T\":"}) {
+            zigzags += line;
+            for (int i = 0; i < 30000; ++i)
+                zigzags += " " + std::to_string((i + (line[0] == 'r' && line[1] == 'a')) % 2 ? 620 : 20) + "," +
+                           std::to_string(20 + i * 348 / 29999);
+            zigzags += "\n";
+        }
+        write_text(at("zigzags.map"), zigzags);
+        // What a text editor writes when told to save as "Unicode".
+        std::string utf16 = "\xFF\xFE";
+        for (const char c : map_with("scale 2", "scalebar 100 50 100 2 4: 20,360")) utf16 += std::string{c, '\0'};
+        write_text(at("utf16.map"), utf16);
         ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
         std::filesystem::create_directory(at("folder"));
         write_text(at("keep.map"), map_with("scale 2", "scalebar 100 50 100 2 4: 20,360"));
@@ -249,10 +265,16 @@ INSTANTIATE_TEST_SUITE_P(
                        return "zelmap: " + at("far_scale.map") +
                               ":20: a segment of the scale bar must be at least 1 pixel long on the map, not 5e-05";
                    }},
+        HostileRun{"ZelmapOfARiverAndARailroadOf30000PointsEach",
+                   [] { return zelmap({at("zigzags.map"), at("zz.bgi")}); }, 1,
+                   [] {
+                       return "zelmap: " + at("zigzags.map") +
+                              ":21: this river brings the points of the rivers to 30000; they have at most 500 in all";
+                   }},
         HostileRun{"ZelmapOfBillionsOfSegments", [] { return zelmap({at("fine_segments.map"), at("g.bgi")}); }, 1,
                    [] {
                        return "zelmap: " + at("fine_segments.map") +
-                              ":20: a segment of the scale bar must be at least 1 pixel long on the map, not 1e-07";
+                              ":20: a segment of the scale bar must be at least 1 pixel long on the map, not 2e-06";
                    }}),
     [](const testing::TestParamInfo<HostileRun>& info) { return std::string(info.param.name); });
 // clang-format on
@@ -325,6 +347,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return "zelmap: " + at("folder") + ": is not a regular file"; }},
         SmallFault{"ZelmapOfANulInTheSource", [] { return zelmap({at("nul.map"), at("n.bgi")}); }, 1,
                    [] { return "zelmap: " + at("nul.map") + ":2: a control character (byte 0x00) at column 4"; }},
+        SmallFault{"ZelmapOfAUtf16Source", [] { return zelmap({at("utf16.map"), at("u.bgi")}); }, 1,
+                   [] {
+                       return "zelmap: " + at("utf16.map") +
+                              ":1: the source is UTF-16 (little-endian, with a byte-order mark) text; a map source is "
+                              "ASCII: save it as ASCII or UTF-8";
+                   }},
         SmallFault{"ReplayFailAllocWithASpace", [] { return replay({"--fail-alloc", " 5", "xx"}); }, 64,
                    [] { return std::string("zelmor-replay: --fail-alloc needs a whole number from 1 up, not ' 5'"); }},
         SmallFault{"ReplayFailAllocWithAPlus", [] { return replay({"--fail-alloc", "+5", "xx"}); }, 64,

@@ -125,6 +125,43 @@ double box_area_distance(const Box& box, const std::vector<Point>& outline) {
     return box_line_distance(box, outline, true);
 }
 
+SegmentGrid::SegmentGrid(int width, int height)
+    : columns_(std::max(1, (width + cell - 1) / cell)),
+      rows_(std::max(1, (height + cell - 1) / cell)),
+      cells_(static_cast<std::size_t>(columns_ * rows_)) {}
+
+int SegmentGrid::column_of(double x) const {
+    return static_cast<int>(std::clamp(std::floor(x / cell), 0.0, static_cast<double>(columns_ - 1)));
+}
+
+int SegmentGrid::row_of(double y) const {
+    return static_cast<int>(std::clamp(std::floor(y / cell), 0.0, static_cast<double>(rows_ - 1)));
+}
+
+void SegmentGrid::add_line(const std::vector<Point>& line) {
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        const Point a = line[k - 1], b = line[k];
+        const std::size_t index = segments_.size();
+        segments_.push_back({a, b});
+        asked_.push_back(0);
+        // Row by row of cells, the part of the segment inside the row's
+        // band (a pixel wider on each side, so that no rounding loses a
+        // cell) is filed in the cells it spans, a pixel wider too.
+        for (int row = row_of(std::min(a.y, b.y) - 1); row <= row_of(std::max(a.y, b.y) + 1); ++row) {
+            const double band_top = row * cell - 1.0, band_bottom = (row + 1) * cell + 1.0;
+            double t0 = 0, t1 = 1;
+            if (a.y != b.y) {
+                t0 = std::clamp((band_top - a.y) / (b.y - a.y), 0.0, 1.0);
+                t1 = std::clamp((band_bottom - a.y) / (b.y - a.y), 0.0, 1.0);
+                if (t0 > t1) std::swap(t0, t1);
+            }
+            const double x0 = a.x + t0 * (b.x - a.x), x1 = a.x + t1 * (b.x - a.x);
+            for (int column = column_of(std::min(x0, x1) - 1); column <= column_of(std::max(x0, x1) + 1); ++column)
+                cells_[static_cast<std::size_t>(row * columns_ + column)].push_back(index);
+        }
+    }
+}
+
 Point centre(const std::vector<Point>& outline) {
     Point sum;
     for (const Point& p : outline) {

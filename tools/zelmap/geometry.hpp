@@ -56,6 +56,51 @@ double box_line_distance(const Box& box, const std::vector<Point>& line, bool cl
 double box_point_distance(const Box& box, Point p);
 // Shortest distance between the box and an area: 0 when they share any point.
 double box_area_distance(const Box& box, const std::vector<Point>& outline);
+// The segments of lines filed by the square cells of a grid over the map
+// that each passes through, so that a question about what comes near a
+// small region looks at the few segments that pass near it rather than at
+// every segment of the map.
+class SegmentGrid {
+public:
+    // A grid over a map of width x height pixels; every point added lies
+    // inside it.
+    SegmentGrid(int width, int height);
+    // Files each segment of the line (its points in order).
+    void add_line(const std::vector<Point>& line);
+    // True when near(a, b) holds for a segment a-b filed here; near is asked
+    // of every segment that has a point in the region [left, right] x [top,
+    // bottom] (map coordinates, any reals) and of some others, each once.
+    template <typename Near>
+    bool any(double left, double top, double right, double bottom, Near&& near) const;
+
+private:
+    static constexpr int cell = 8;  // pixels on a side
+    int columns_;
+    int rows_;
+    struct Segment {
+        Point a, b;
+    };
+    std::vector<Segment> segments_;
+    std::vector<std::vector<std::size_t>> cells_;  // row by row, the segments filed in each cell
+    mutable std::vector<unsigned> asked_;          // per segment, the query that last asked it
+    mutable unsigned query_ = 0;
+    int column_of(double x) const;
+    int row_of(double y) const;
+};
+
+template <typename Near>
+bool SegmentGrid::any(double left, double top, double right, double bottom, Near&& near) const {
+    ++query_;
+    for (int row = row_of(top); row <= row_of(bottom); ++row)
+        for (int column = column_of(left); column <= column_of(right); ++column)
+            for (const std::size_t i : cells_[static_cast<std::size_t>(row * columns_ + column)]) {
+                if (asked_[i] == query_) continue;
+                asked_[i] = query_;
+                if (near(segments_[i].a, segments_[i].b)) return true;
+            }
+    return false;
+}
+
 // The mean of an outline's corners.
 Point centre(const std::vector<Point>& outline);
 // The smallest box holding every point.

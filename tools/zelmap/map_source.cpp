@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 
 #include "input_file.hpp"
 #include "platform/shown_text.hpp"
@@ -65,10 +67,16 @@ struct Fault {
 
 // Splits one line into tokens; '#' outside a text starts a comment. A
 // control character (but a tab, or the carriage return of a CRLF line end)
-// is refused wherever it stands, so no message carries one.
+// is refused wherever it stands, so no message carries one. A carriage
+// return before the line's end is named as the line end it is: a source
+// whose lines end with it alone (as classic Mac OS wrote text) reads as one
+// line, and every statement after a comment on it would vanish unseen.
 std::vector<Token> tokenize(const std::string& line, int number) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '\r' && i + 1 < line.size())
+            throw Fault{"a carriage return (byte 0x0D) at column " + std::to_string(i + 1) +
+                        " ends no line: lines end with LF or CRLF, not with a carriage return alone"};
         if ((c < 32 && c != '\t' && c != '\r') || c == 127) {
             char code[8];
             std::snprintf(code, sizeof code, "0x%02X", c);
@@ -113,12 +121,25 @@ std::vector<Token> tokenize(const std::string& line, int number) {
     return tokens;
 }
 
+// Reads a whole number in decimal, with an optional sign. One of more
+// digits than a long holds is read as the largest (or least) long: it is a
+// whole number all the same, and every range that the source's numbers must
+// lie in is far inside a long's, so it is refused by its range, as the
+// number it is.
 bool whole_int(const std::string& s, long& out) {
     const char* first = s.data();
     const char* last = s.data() + s.size();
-    if (first != last && *first == '+') ++first;
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-') return false;  // "+-5" is no number
+    }
     const auto [ptr, ec] = std::from_chars(first, last, out);
-    return ec == std::errc() && ptr == last && first != last;
+    if (ptr != last || first == last) return false;
+    if (ec == std::errc::result_out_of_range) {
+        out = *first == '-' ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+        return true;
+    }
+    return ec == std::errc();
 }
 
 int int_value(const std::string& s, const char* what, long low, long high) {
@@ -130,9 +151,10 @@ int int_value(const std::string& s, const char* what, long low, long high) {
     return static_cast<int>(v);
 }
 
-// The largest number of kilometres a source may give, for the scale and
-// the scale bar alike.
+// The largest and the least number of kilometres a source may give, for
+// the scale and the scale bar alike.
 constexpr double most_km = 1e9;
+constexpr double least_km = 1e-6;
 
 std::string number_text(double v) {
     std::ostringstream out;
@@ -140,14 +162,20 @@ std::string number_text(double v) {
     return out.str();
 }
 
+// A number of kilometres. One too large or too near 0 for a double
+// (1e400, 4e-320: strtod says ERANGE) is a number all the same, and is
+// refused by the range it lies outside.
 double positive_value(const std::string& s, const char* what) {
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != '\0' || errno != 0 || !std::isfinite(v))
+    const bool out_of_range = errno == ERANGE;
+    if (s.empty() || *end != '\0' || std::isnan(v) || (std::isinf(v) && !out_of_range))
         throw Fault{std::string(what) + " must be a number, not '" + s + "'"};
-    if (v <= 0) throw Fault{std::string(what) + " must be more than 0, not " + s};
+    if (v < 0 || (v == 0 && !out_of_range) || (out_of_range && s[0] == '-' && std::fabs(v) <= 1))
+        throw Fault{std::string(what) + " must be more than 0, not " + s};
     if (v > most_km) throw Fault{std::string(what) + " must be at most 1000000000, not " + s};
+    if (v < least_km) throw Fault{std::string(what) + " must be at least 0.000001, not " + s};
     return v;
 }
 
@@ -191,6 +219,18 @@ public:
         tail_ = tail;
         colon_ = colon;
 
+        read(keyword);
+        // Counted once the statement's own limits (a river's, a marsh's)
+        // have had their say, which name what is wrong more closely.
+        points_ += tail_.size();
+        line_ = statement_line_;
+        if (points_ > static_cast<std::size_t>(map_limits.points))
+            throw Fault{"this statement brings the map's points to " + std::to_string(points_) +
+                        "; a map has at most " + std::to_string(map_limits.points) + " points in all"};
+    }
+
+    // The statement of this keyword, from head_ and tail_.
+    void read(const std::string& keyword) {
         if (keyword == "size") return size();
         if (keyword == "scale") return scale();
         if (keyword == "colour") return colour();
@@ -226,7 +266,8 @@ public:
             line_ = f.line;
             for (std::size_t i = 0; i < f.via.size(); ++i) {
                 if (f.via[i].empty()) continue;
-                const Feature* city = map_.find(f.via[i]);
+                const auto id = ids_.find(f.via[i]);
+                const Feature* city = id == ids_.end() ? nullptr : &map_.features[id->second];
                 if (!city)
                     throw Fault{kind_word(f.kind) + std::string(" '") + f.id + "' passes '" + f.via[i] +
                                 "', which is no feature of the map"};
@@ -238,7 +279,7 @@ public:
         }
         for (const Label& l : map_.labels) {
             line_ = l.line;
-            if (!map_.find(l.feature)) throw Fault{"label names '" + l.feature + "', which is no feature of the map"};
+            if (!ids_.count(l.feature)) throw Fault{"label names '" + l.feature + "', which is no feature of the map"};
         }
         if (!map_.keys.empty() && !map_.legend) {
             line_ = map_.keys.front().line;
@@ -254,6 +295,17 @@ private:
     std::vector<Token> tail_;
     bool colon_ = false;
     bool seen_colour_[16] = {};
+    // What the source has given so far, against map_limits.
+    std::size_t points_ = 0;
+    std::size_t line_points_ = 0;
+    std::size_t river_points_ = 0;
+    std::size_t railroad_points_ = 0;
+    std::size_t scattered_areas_ = 0;
+    std::size_t scattered_points_ = 0;
+    std::size_t role_words_ = 0;
+    // The index in map_.features of each feature's id, so that an id is
+    // found at once however many there are.
+    std::unordered_map<std::string, std::size_t> ids_;
     using ColourNames = std::array<std::string, 4>;  // text, halo, box, frame
     std::vector<ColourNames> label_colours_;         // one per label, in order
     ColourNames title_colours_;
@@ -353,6 +405,9 @@ private:
         for (std::size_t i = 2; i < head_.size(); ++i) {
             const std::string role = word(i, "a role word");
             if (!is_identifier(role)) throw Fault{"'" + role + "' is not a role word"};
+            if (++role_words_ > static_cast<std::size_t>(map_limits.role_words))
+                throw Fault{"the role word '" + role + "' is one too many: the colours have at most " +
+                            std::to_string(map_limits.role_words) + " role words in all"};
             if (map_.colour(role) >= 0) throw Fault{"the role '" + role + "' belongs to two colours"};
             c.roles.push_back(role);
         }
@@ -361,14 +416,40 @@ private:
         map_.colours.push_back(c);
     }
 
+    // Counts a feature's points against the limits of its kind, before any
+    // of them is read.
+    void count_points(Kind kind) {
+        // "this river brings", "these mountains bring"
+        const std::string subject =
+            kind == Kind::mountains ? "these mountains bring" : std::string("this ") + kind_word(kind) + " brings";
+        const std::size_t n = tail_.size();
+        const auto limit = [&](std::size_t& sum, int most, const std::string& whose) {
+            sum += n;
+            if (sum > static_cast<std::size_t>(most))
+                throw Fault{subject + " the points of " + whose + " to " + std::to_string(sum) +
+                            "; they have at most " + std::to_string(most) + " in all"};
+        };
+        if (kind == Kind::river) limit(river_points_, map_limits.river_points, "the rivers");
+        if (kind == Kind::railroad) limit(railroad_points_, map_limits.railroad_points, "the railroads");
+        if (is_line(kind)) limit(line_points_, map_limits.line_points, "the rivers, highways and railroads");
+        if (kind == Kind::mountains || kind == Kind::marsh) {
+            if (++scattered_areas_ > static_cast<std::size_t>(map_limits.scattered_areas))
+                throw Fault{"this is mountains or marsh number " + std::to_string(scattered_areas_) +
+                            "; a map has at most " + std::to_string(map_limits.scattered_areas) +
+                            " mountains and marshes"};
+            limit(scattered_points_, map_limits.scattered_points, "the mountains and marshes");
+        }
+    }
+
     void feature(Kind kind) {
         const char* k = kind_word(kind);
+        count_points(kind);
         Feature f;
         f.kind = kind;
         f.line = line_;
         f.id = word(0, (std::string(k) + " ID \"NAME\"").c_str());
         if (!is_identifier(f.id)) throw Fault{"'" + f.id + "' is not an id (letters, digits and '_')"};
-        if (map_.find(f.id)) throw Fault{"the id '" + f.id + "' is used twice"};
+        if (ids_.count(f.id)) throw Fault{"the id '" + f.id + "' is used twice"};
         f.name = text(1, "the name");
         if (f.name.empty()) throw Fault{"the name must not be empty"};
         std::size_t next = 2;
@@ -397,6 +478,7 @@ private:
         } else {
             f.points = points(3, k);
         }
+        ids_.emplace(f.id, map_.features.size());
         map_.features.push_back(f);
     }
 
@@ -521,6 +603,24 @@ private:
     }
 };
 
+// The name of the wide form a text was saved in, UTF-16 or UTF-32, from
+// its byte-order mark or, without one, from the zero bytes beside its
+// first character (a source opens with ASCII); nullptr for a text of
+// single bytes. Read as single bytes such a text is a NUL in every line.
+const char* wide_form(std::string_view text) {
+    const auto starts = [&](std::string_view bytes) { return text.substr(0, bytes.size()) == bytes; };
+    using namespace std::string_view_literals;
+    if (starts("\xFF\xFE\0\0"sv)) return "UTF-32 (little-endian, with a byte-order mark)";
+    if (starts("\0\0\xFE\xFF"sv)) return "UTF-32 (big-endian, with a byte-order mark)";
+    if (starts("\xFF\xFE"sv)) return "UTF-16 (little-endian, with a byte-order mark)";
+    if (starts("\xFE\xFF"sv)) return "UTF-16 (big-endian, with a byte-order mark)";
+    if (text.size() >= 4 && text[0] != 0 && text.substr(1, 3) == "\0\0\0"sv) return "UTF-32 (little-endian)";
+    if (text.size() >= 4 && text.substr(0, 3) == "\0\0\0"sv && text[3] != 0) return "UTF-32 (big-endian)";
+    if (text.size() >= 2 && text[0] != 0 && text[1] == 0) return "UTF-16 (little-endian)";
+    if (text.size() >= 2 && text[0] == 0 && text[1] != 0) return "UTF-16 (big-endian)";
+    return nullptr;
+}
+
 }  // namespace
 
 std::string source_text(std::string_view bytes) {
@@ -588,6 +688,8 @@ std::vector<const Feature*> MapSource::all(Kind kind) const {
 
 ErrorText parse_map(const std::string& text, const std::string& file, MapSource& map) {
     map = MapSource{};
+    if (const char* form = wide_form(text))
+        return file + ":1: the source is " + form + " text; a map source is ASCII: save it as ASCII or UTF-8";
     Reader reader(map);
     // A UTF-8 byte-order mark, which some editors write first in a text
     // file, is skipped, so the first line's columns count from the byte

@@ -165,6 +165,23 @@ std::string source_text(std::string_view bytes);
 // The longest map source read, in bytes; a source is a few kilobytes.
 constexpr long long longest_map_source = 1 << 20;
 
+// What a source may hold, so that every source read is drawn in a moment:
+// the drawing's work grows with these (each of a railroad's cross-ties
+// looks at the river segments near it, each peak and reed at the lines,
+// texts and markers near it). The map of Zelmor Land has 607 points, 67 of them in its lines (30
+// in its rivers, 9 in its railroad), two areas of peaks or reeds of 60
+// points, and 22 role words.
+struct MapLimits {
+    int points;            // every point after a ':' in all
+    int line_points;       // the points of every river, highway and railroad together
+    int river_points;      // the points of every river together
+    int railroad_points;   // the points of every railroad together
+    int scattered_areas;   // mountains and marshes
+    int scattered_points;  // the points of every mountains and marsh together
+    int role_words;        // the role words of all the colours
+};
+constexpr MapLimits map_limits{5000, 1000, 500, 100, 16, 1000, 64};
+
 // Reads the file at path and parses it into map; the error also covers a
 // file that cannot be read, one that is not a regular file, and one longer
 // than longest_map_source.

@@ -94,26 +94,31 @@ void draw_highway(const Canvas& c, const std::vector<Point>& line, int colour, i
 constexpr double tie_clearance = 2.5;
 
 // True when any point of the segment a-b (a 1-pixel line) comes nearer than
-// the clearance to the middle of a river (a 2-pixel line).
-bool near_a_river(Point a, Point b, const std::vector<const Feature*>& rivers, double clearance) {
+// the clearance to the middle of a river (a 2-pixel line); rivers holds the
+// segments of every river.
+bool near_a_river(Point a, Point b, const SegmentGrid& rivers, double clearance) {
     const double length = distance(a, b);
     const int steps = std::max(1, static_cast<int>(std::ceil(length * 2)));
+    std::vector<Point> samples;
     for (int i = 0; i <= steps; ++i) {
         const double t = static_cast<double>(i) / steps;
         // A 2-pixel line's middle lies half a pixel right of and below the
         // points it is drawn through.
-        const Point p{a.x + t * (b.x - a.x) - 0.5, a.y + t * (b.y - a.y) - 0.5};
-        for (const Feature* river : rivers)
-            if (distance_to_line(p, river->points) < clearance) return true;
+        samples.push_back({a.x + t * (b.x - a.x) - 0.5, a.y + t * (b.y - a.y) - 0.5});
     }
-    return false;
+    const Box around = bounds(samples);
+    return rivers.any(around.left - clearance, around.top - clearance, around.right + clearance,
+                      around.bottom + clearance, [&](Point from, Point to) {
+                          return std::any_of(samples.begin(), samples.end(),
+                                             [&](Point p) { return distance_to_segment(p, from, to) < clearance; });
+                      });
 }
 
 // The railroad: a thin line with a cross-tie every few pixels. Over a
 // river it runs on a bridge: the ties stop short of the water, so that the
 // track alone crosses and the river shows whole up to it on both sides.
-void draw_rail(const Canvas& c, const std::vector<Point>& line, int colour,
-               const std::vector<const Feature*>& rivers = {}) {
+// Without rivers (the legend's symbol) every tie is drawn.
+void draw_rail(const Canvas& c, const std::vector<Point>& line, int colour, const SegmentGrid* rivers = nullptr) {
     draw_polyline(c, line, colour, 1);
     constexpr double spacing = 5;
     double carried = spacing / 2;
@@ -126,7 +131,7 @@ void draw_rail(const Canvas& c, const std::vector<Point>& line, int colour,
         for (; t < length; t += spacing) {
             const Point m{a.x + ux * t, a.y + uy * t};
             const Point from{m.x - uy * 2, m.y + ux * 2}, to{m.x + uy * 2, m.y - ux * 2};
-            if (!near_a_river(from, to, rivers, tie_clearance)) draw_line(c, from, to, colour, 1);
+            if (!rivers || !near_a_river(from, to, *rivers, tie_clearance)) draw_line(c, from, to, colour, 1);
         }
         carried = t - length;
     }
@@ -164,21 +169,61 @@ void draw_reeds(const Canvas& c, int x, int y, int colour) {
     for (int r = 0; r < 3; ++r) c.plot(x + 3, y + r, colour);
 }
 
-// True when a symbol at box would hide a text or touch a line drawn later.
-bool symbol_blocked(const MapSource& map, const Layout& layout, const Box& box) {
-    for (const PlacedText& t : layout.texts)
-        if (overlap(t.box.grown(2), box)) return true;
-    for (const Feature& f : map.features) {
-        if (is_line(f.kind) && box_line_distance(box, f.points) < 3) return true;
-        if (f.kind == Kind::city && overlap(marker_box(f).grown(2), box)) return true;
+// What a peak or a reed must keep clear of: every text and city marker (by
+// two pixels) and every line (by three). Made once for all the map's areas.
+class Blockers {
+public:
+    Blockers(const MapSource& map, const Layout& layout)
+        : width_(map.width),
+          height_(map.height),
+          lines_(map.width, map.height),
+          covered_(static_cast<std::size_t>((map.width + 1) * (map.height + 1)), 0) {
+        // covered_ counts, for each top-left corner of a symbol's box, the
+        // texts and markers that box would overlap: each one adds 1 over a
+        // rectangle of corners, by the differences at its four corners,
+        // summed up below.
+        for (const PlacedText& t : layout.texts) cover(t.box.grown(2));
+        for (const Feature& f : map.features) {
+            if (f.kind == Kind::city) cover(marker_box(f).grown(2));
+            if (is_line(f.kind)) lines_.add_line(f.points);
+        }
+        for (int y = 0; y <= height_; ++y)
+            for (int x = 0; x <= width_; ++x)
+                covered_[at(x, y)] += (x > 0 ? covered_[at(x - 1, y)] : 0) + (y > 0 ? covered_[at(x, y - 1)] : 0) -
+                                      (x > 0 && y > 0 ? covered_[at(x - 1, y - 1)] : 0);
     }
-    return false;
-}
 
-// Scatters symbols over an area on a staggered grid, each wholly inside it.
+    // True when a symbol at box (7 x 4 pixels, inside the map) would hide a
+    // text or a marker or touch a line drawn later.
+    bool block(const Box& box) const {
+        if (covered_[at(box.left, box.top)] > 0) return true;
+        return lines_.any(box.left - 3, box.top - 3, box.right + 3, box.bottom + 3,
+                          [&](Point a, Point b) { return box_segment_distance(box, a, b) < 3; });
+    }
+
+private:
+    static constexpr int symbol_width = 7, symbol_height = 4;
+    int width_, height_;
+    SegmentGrid lines_;
+    std::vector<int> covered_;  // (width + 1) x (height + 1)
+
+    std::size_t at(int x, int y) const { return static_cast<std::size_t>(y * (width_ + 1) + x); }
+    // Every corner whose symbol's box overlaps r.
+    void cover(const Box& r) {
+        const int left = std::max(r.left - (symbol_width - 1), 0), right = std::min(r.right, width_ - 1);
+        const int top = std::max(r.top - (symbol_height - 1), 0), bottom = std::min(r.bottom, height_ - 1);
+        if (left > right || top > bottom) return;
+        ++covered_[at(left, top)];
+        --covered_[at(right + 1, top)];
+        --covered_[at(left, bottom + 1)];
+        ++covered_[at(right + 1, bottom + 1)];
+    }
+};
+
+// Scatters symbols over an area on a staggered grid, each wholly inside it
+// and clear of what blockers keeps them from.
 template <typename Draw>
-void scatter(const Canvas& c, const MapSource& map, const Layout& layout, const Feature& area, int dx, int dy,
-             Draw draw) {
+void scatter(const Canvas& c, const Blockers& blockers, const Feature& area, int dx, int dy, Draw draw) {
     const Box b = bounds(area.points);
     for (int row = 0, y = b.top + 2; y + 4 <= b.bottom; y += dy, ++row) {
         for (int x = b.left + 2 + (row % 2 ? dx / 2 : 0); x + 7 <= b.right; x += dx) {
@@ -191,7 +236,7 @@ void scatter(const Canvas& c, const MapSource& map, const Layout& layout, const 
                     return inside_outline(p, area.points) && distance_to_line(p, area.points, true) >= 1.5;
                 }))
                 continue;
-            if (symbol_blocked(map, layout, symbol)) continue;
+            if (blockers.block(symbol)) continue;
             draw(c, x, y);
         }
     }
@@ -321,18 +366,22 @@ void draw_ground(const MapSource& map, const Layout& layout) {
         if (f.kind == Kind::bay || f.kind == Kind::lake) fill_outline(c, f.points, sea);
     draw_shores(c, sea, map.colour("coast"));
 
+    const Blockers blockers(map, layout);
     for (const Feature& f : map.features)
         if (f.kind == Kind::mountains)
-            scatter(c, map, layout, f, 9, 6,
+            scatter(c, blockers, f, 9, 6,
                     [&](const Canvas& cv, int x, int y) { draw_peak(cv, x, y, map.colour("peak")); });
         else if (f.kind == Kind::marsh)
-            scatter(c, map, layout, f, 10, 6,
+            scatter(c, blockers, f, 10, 6,
                     [&](const Canvas& cv, int x, int y) { draw_reeds(cv, x, y, map.colour("reed")); });
 
     for (const Feature& f : map.features)
         if (f.kind == Kind::river) draw_polyline(c, f.points, map.colour("river"), 2);
+    SegmentGrid rivers(map.width, map.height);
     for (const Feature& f : map.features)
-        if (f.kind == Kind::railroad) draw_rail(c, f.points, map.colour("railroad"), map.all(Kind::river));
+        if (f.kind == Kind::river) rivers.add_line(f.points);
+    for (const Feature& f : map.features)
+        if (f.kind == Kind::railroad) draw_rail(c, f.points, map.colour("railroad"), &rivers);
     for (const Feature& f : map.features)
         if (f.kind == Kind::highway) draw_highway(c, f.points, map.colour("highway"), map.colour("river"));
     for (const Feature& f : map.features)
