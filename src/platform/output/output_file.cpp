@@ -186,7 +186,10 @@ int find_place(const std::string& path, Place& place) {
         place.folder = base = opened;
         place.name = slash == std::string::npos ? at : at.substr(slash + 1);
         if (const int d = descriptor_of(place.name); d >= 0 && is_own_descriptor_folder(place.folder)) {
-            if (fcntl(d, F_GETFD) < 0) return EBADF;
+            // One the program opened itself (they are all closed on exec)
+            // is none the user could have meant.
+            const int flags = fcntl(d, F_GETFD);
+            if (flags < 0 || (flags & FD_CLOEXEC)) return EBADF;
             place.descriptor = d;
             return 0;
         }
