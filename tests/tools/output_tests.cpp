@@ -597,11 +597,12 @@ void remove_tree(int parent, const std::string& name) {
 }
 
 // Runs the test's body in folder, given as ".", and comes back however it
-// ends.
+// ends, removing the folders it went down into.
 class InFolder {
 public:
     explicit InFolder(const std::string& folder) : back_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         ok_ = back_ >= 0 && chdir(folder.c_str()) == 0;
+        start_ = ok_ ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     }
     // Goes down into a new folder of a name of 200 bytes, times times: a
     // folder deeper than a path may name (PATH_MAX, 4096 bytes).
@@ -609,6 +610,7 @@ public:
         for (int i = 0; i < times && ok_; ++i) {
             const std::string name(200, static_cast<char>('a' + i % 26));
             ok_ = mkdir(name.c_str(), 0755) == 0 && chdir(name.c_str()) == 0;
+            deep_ = true;
         }
         return ok_;
     }
@@ -616,13 +618,15 @@ public:
     ~InFolder() {
         if (back_ >= 0 && fchdir(back_) != 0) std::abort();
         if (back_ >= 0) close(back_);
+        if (deep_) remove_tree(start_, std::string(200, 'a'));
+        if (start_ >= 0) close(start_);
     }
     InFolder(const InFolder&) = delete;
     InFolder& operator=(const InFolder&) = delete;
 
 private:
-    int back_;
-    bool ok_ = false;
+    int back_, start_;
+    bool ok_ = false, deep_ = false;
 };
 
 // What a file is, beyond its bytes.
@@ -660,11 +664,14 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
         bool as_nobody;              // zelpic runs as nobody, not as root
         int depth = 0;               // folders of 200-byte names it runs under
         bool in_place;               // the old file is written in place
+        bool mounts = false;         // it mounts a file, in a mount namespace of the test's own
     };
     // clang-format off
     const Case cases[] = {
         {"the user's own file, its group another", "out.png", true,
          [] { ASSERT_EQ(chown("out.png", 0, nobody), 0); chmod("out.png", 0640); }, false, 0, false},
+        {"the user's own file of a group the user is not in", "out.png", true,
+         [] { ASSERT_EQ(chown("out.png", nobody, 0), 0); ASSERT_EQ(chown(".", nobody, nobody), 0); }, true, 0, true},
         {"another owner's file, written by root", "out.png", true,
          [] { ASSERT_EQ(chown("out.png", nobody, nobody), 0); chmod("out.png", 0644); }, false, 0, true},
         {"a file with a second name", "out.png", true,
@@ -675,21 +682,24 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
          [] { chmod("out.png", 0666); chmod(".", 01777); }, true, 0, true},
         {"a file bind-mounted over the name", "out.png", true,
          [] {
-             ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-             ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
              write_text("mounted.png", "the file mounted\n");
              ASSERT_EQ(mount("mounted.png", "out.png", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
-         }, false, 0, true},
+         }, false, 0, true, true},
         {"a file of a 255-byte name", long_name, true, [] {}, false, 0, false},
         {"a new file of a 255-byte name", long_name, false, [] {}, false, 0, false},
         {"a file in a folder deeper than a path may name", "out.png", true, [] {}, false, 22, false},
         {"a new file in a folder deeper than a path may name", "out.png", false, [] {}, false, 22, false},
     };
     // clang-format on
+    // The mounts made here are seen by this program and its children only.
+    std::string no_mounts;
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        no_mounts = std::string("a mount namespace of its own is refused: ") + std::strerror(errno);
     const std::string& picture = good_outputs["zelpic topng"]["out.png"];
     const mode_t old_mask = umask(022);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.mounts && !no_mounts.empty()) continue;
         const std::string folder = new_folder("ways");
         {
             InFolder here(folder);
@@ -735,14 +745,11 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
                 EXPECT_EQ(now.owner, 0u);
                 EXPECT_EQ(now.mode, 0644u);
             }
-            umount2("out.png", MNT_DETACH);
-            if (c.depth > 0) {
-                ASSERT_EQ(chdir(folder.c_str()), 0);
-                remove_tree(AT_FDCWD, std::string(200, 'a'));
-            }
+            if (c.mounts) umount2("out.png", MNT_DETACH);
         }
     }
     umask(old_mask);
+    if (!no_mounts.empty()) GTEST_SKIP() << "the bind-mounted file was not tried: " << no_mounts;
 }
 
 // Runs argv with out as its standard output and nothing as its input; says
@@ -804,9 +811,7 @@ TEST_F(Outputs, ANameOfTheToolsOwnDescriptorIsWrittenThroughItWhereItStands) {
                 write_text(file, before);
                 ends[0] = open(file.c_str(), O_WRONLY | (o.kind == Kind::appended ? O_APPEND : 0) | O_CLOEXEC);
                 // The shell's own line went in through this same descriptor.
-                if (o.kind == Kind::file) {
-                    ASSERT_EQ(lseek(ends[0], 0, SEEK_END), 7);
-                }
+                if (o.kind == Kind::file) { ASSERT_EQ(lseek(ends[0], 0, SEEK_END), 7); }
             } else if (o.kind == Kind::pipe) {
                 ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
                 std::swap(ends[0], ends[1]);
