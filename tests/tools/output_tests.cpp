@@ -922,7 +922,11 @@ RunResult run_with_rename_refused(const std::vector<std::string>& argv, const st
                        ptrace(PTRACE_GETREGS, pid, nullptr, &regs) == 0) {
                 regs.rax = static_cast<unsigned long long>(-error);
                 ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
-                refusing = false;
+                // The rest runs untraced (LeakSanitizer's end does not run
+                // under ptrace).
+                ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+                waitpid(pid, &status, 0);
+                break;
             }
         } else if (WSTOPSIG(status) != SIGTRAP) {
             pass = WSTOPSIG(status);
