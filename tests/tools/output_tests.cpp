@@ -685,6 +685,7 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
              write_text("mounted.png", "the file mounted\n");
              ASSERT_EQ(mount("mounted.png", "out.png", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
          }, false, 0, true, true},
+        {"root's own file of mode 0", "out.png", true, [] { chmod("out.png", 0); }, false, 0, false},
         {"a file of a 255-byte name", long_name, true, [] {}, false, 0, false},
         {"a new file of a 255-byte name", long_name, false, [] {}, false, 0, false},
         {"a file in a folder deeper than a path may name", "out.png", true, [] {}, false, 22, false},

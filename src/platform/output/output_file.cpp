@@ -232,7 +232,8 @@ std::string new_file_name(const std::string& name, int folder) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char random[random_length] = {};
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        // Seldom: the name is tried anew should it be taken.
+        // A kernel without random bytes: the process and a count, the name
+        // tried anew should it be taken.
         static unsigned counter = 0;
         const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + ++counter * 40503u;
         for (std::size_t i = 0; i < random_length; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 5));
@@ -272,16 +273,16 @@ std::string OutputFile::fail(int error) {
     return error_;
 }
 
-// Makes the new file beside the old one, of mode (0: as a plain open
-// makes a file) and group (-1: the one it gets). Returns 0, or the errno of
-// what stands in the way; nothing is left made then.
-int OutputFile::make_new_file_beside(mode_t mode, gid_t group) {
+// Makes the new file beside the old one, of its mode and group (with no
+// old file, as a plain open makes a file). Returns 0, or the errno of what
+// stands in the way; nothing is left made then.
+int OutputFile::make_new_file_beside(const struct stat* old) {
     const SignalsHeld held;
     int file = -1;
     std::string name;
     for (int tries = 0; file < 0 && tries < 100; ++tries) {
         name = new_file_name(name_, folder_);
-        file = openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode ? 0600 : 0666);
+        file = openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
         if (file < 0 && errno != EEXIST) return errno;
     }
     if (file < 0) return EEXIST;
@@ -290,10 +291,9 @@ int OutputFile::make_new_file_beside(mode_t mode, gid_t group) {
     int error = 0;
     if (fstat(file, &made) != 0)
         error = errno;
-    else if (group != static_cast<gid_t>(-1) && made.st_gid != group &&
-             fchown(file, static_cast<uid_t>(-1), group) != 0)
+    else if (old && made.st_gid != old->st_gid && fchown(file, static_cast<uid_t>(-1), old->st_gid) != 0)
         error = errno;
-    else if (mode && fchmod(file, mode) != 0)
+    else if (old && fchmod(file, old->st_mode & 07777) != 0)
         error = errno;
     if (error) {
         unlinkat(folder_, name.c_str(), 0);
@@ -328,7 +328,7 @@ std::string OutputFile::open(const std::string& path) {
     }
     if (!place.there) {
         way_ = Way::beside;
-        if (const int error = make_new_file_beside(0, static_cast<gid_t>(-1)); error != 0) return fail(error);
+        if (const int error = make_new_file_beside(nullptr); error != 0) return fail(error);
         return {};
     }
     if (S_ISDIR(place.info.st_mode)) return fail(EISDIR);
@@ -351,7 +351,7 @@ std::string OutputFile::open(const std::string& path) {
     // A rename would not keep what the file is: another owner (a new file
     // would be this user's), several names, a mount point.
     const bool in_place = old.st_uid != geteuid() || old.st_nlink > 1 || is_mount_point(old_file, folder_);
-    if (!in_place && make_new_file_beside(old.st_mode & 07777, old.st_gid) == 0) {
+    if (!in_place && make_new_file_beside(&old) == 0) {
         close(old_file);
         way_ = Way::beside;
         old_there_ = true;

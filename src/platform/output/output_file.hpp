@@ -34,7 +34,7 @@
 // puts them in place together (replace_together): all of them or none.
 #pragma once
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -78,7 +78,7 @@ private:
     enum class Way { none, beside, in_place, stream };
 
     std::string fail(int error);
-    int make_new_file_beside(mode_t mode, gid_t group);
+    int make_new_file_beside(const struct stat* old);
     bool put_in_place();
     void undo();
     void forget_old_file();
