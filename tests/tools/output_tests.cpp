@@ -182,9 +182,22 @@ struct Before {
     std::map<std::string, std::string> contents;
 };
 
-Before put_old_files(const Writer& w, const std::string& folder, bool old_files) {
-    if (old_files)
-        for (const std::string& name : w.outputs) write_text(folder + "/" + name, "the old " + name + "\n");
+// The old files a case starts with: none, one of each output, or one of
+// each with a second name (a hard link, "NAME.second"), which is written in
+// place.
+enum class Old { none, files, linked };
+
+std::string text_of(Old old) {
+    return old == Old::none ? ", new files" : old == Old::files ? ", over old files" : ", over hard-linked old files";
+}
+
+Before put_old_files(const Writer& w, const std::string& folder, Old old) {
+    for (const std::string& name : w.outputs) {
+        if (old != Old::none) write_text(folder + "/" + name, "the old " + name + "\n");
+        if (old == Old::linked) {
+            EXPECT_EQ(link((folder + "/" + name).c_str(), (folder + "/" + name + ".second").c_str()), 0);
+        }
+    }
     Before before;
     before.names = names_in(folder);
     for (const std::string& name : before.names) before.contents[name] = read_file(folder + "/" + name);
@@ -215,10 +228,10 @@ TEST_F(Outputs, AFileSizeLimitLeavesTheOldFilesAndNoOther) {
         RunSettings limited;
         limited.cwd = tool_folder;
         limited.file_size_limit = static_cast<long long>(good_outputs[w.name][w.outputs.front()].size() / 2);
-        for (const bool old_files : {true, false}) {
+        for (const Old old : {Old::files, Old::linked, Old::none}) {
             const std::string folder = new_folder("limit");
-            SCOPED_TRACE(w.name + (old_files ? ", over old files" : ", new files"));
-            const Before before = put_old_files(w, folder, old_files);
+            SCOPED_TRACE(w.name + text_of(old));
+            const Before before = put_old_files(w, folder, old);
             const RunResult run = run_program_with(w.argv(folder), limited);
             EXPECT_EQ(run.status, w.failed) << run.err;
             EXPECT_EQ(run.err, cannot_write(w, folder, EFBIG));
@@ -265,17 +278,34 @@ void fill(const std::string& folder) {
     close(file);
 }
 
+// A file written in place needs room only for what goes past the blocks it
+// has: outputs that all fit into their old files' blocks are written there
+// whole, though the disk is full.
 TEST_F(Outputs, AFullDiskLeavesTheOldFilesAndNoOther) {
     for (const Writer& w : writers()) {
-        for (const bool old_files : {true, false}) {
+        for (const Old old : {Old::files, Old::linked, Old::none}) {
             const std::string folder = new_folder("full");
             SmallDisk disk;
             if (const std::string why = disk.mount_on(folder); !why.empty()) GTEST_SKIP() << why;
-            SCOPED_TRACE(w.name + (old_files ? ", over old files" : ", new files"));
-            put_old_files(w, folder, old_files);
+            SCOPED_TRACE(w.name + text_of(old));
+            put_old_files(w, folder, old);
+            bool fits = old == Old::linked;
+            for (const std::string& name : w.outputs) {
+                struct stat info {};
+                fits = fits && stat((folder + "/" + name).c_str(), &info) == 0 &&
+                       good_outputs[w.name][name].size() <= static_cast<std::size_t>(info.st_blocks) * 512;
+            }
             fill(folder);
-            const Before before = put_old_files(w, folder, false);
+            const Before before = put_old_files(w, folder, Old::none);
             const RunResult run = run_program(w.argv(folder), tool_folder);
+            if (fits) {
+                EXPECT_EQ(run.status, w.done) << run.err;
+                EXPECT_EQ(names_in(folder), before.names);
+                for (const std::string& name : w.outputs)
+                    for (const std::string& as : {name, name + ".second"})
+                        expect_holds(folder + "/" + as, good_outputs[w.name][name]);
+                continue;
+            }
             EXPECT_EQ(run.status, w.failed) << run.err;
             EXPECT_EQ(run.err, cannot_write(w, folder, ENOSPC));
             expect_as_before(folder, before);
@@ -383,7 +413,7 @@ TEST_F(Outputs, SigintSigtermOrSighupDuringAWriteLeaveTheOldFilesAndNoOther) {
             for (const bool old_files : {true, false}) {
                 const std::string folder = new_folder("signal");
                 SCOPED_TRACE(w.name + ", " + sigabbrev_np(sig) + (old_files ? ", over old files" : ", new files"));
-                const Before before = put_old_files(w, folder, old_files);
+                const Before before = put_old_files(w, folder, old_files ? Old::files : Old::none);
                 bool held = false;
                 const RunResult run = run_signalled_at_write(w.argv(folder), folder, sig, held);
                 if (!held && run.status == 125) GTEST_SKIP() << "this system refuses ptrace, which holds the write";
@@ -417,7 +447,7 @@ TEST_F(Outputs, ZelmapChecksBothOutputsBeforeReplacingEither) {
         const std::string folder = new_folder("zelmap");
         for (const char* name : {"map.bgi", "map.png", "map.bgi.txt"}) write_text(folder + "/" + name, "old\n");
         fs::create_directory(folder + "/folder");
-        const Before before = put_old_files(writers()[2], folder, false);
+        const Before before = put_old_files(writers()[2], folder, Old::none);
         const RunResult run = run_program({ZELMAP, map_source, folder + "/" + c.picture, folder + "/" + c.preview});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "zelmap: cannot write " + folder + "/" + c.named + ": " + std::strerror(c.error) + "\n");
@@ -509,7 +539,7 @@ TEST_F(Outputs, AReadOnlyFileIsRefusedAndStays) {
             if (settings.run_as >= 0) { ASSERT_EQ(chown((folder + "/" + name).c_str(), nobody, nobody), 0); }
         }
         if (settings.run_as >= 0) { ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0); }
-        const Before before = put_old_files(w, folder, false);
+        const Before before = put_old_files(w, folder, Old::none);
         const RunResult run = run_program_with(w.argv(folder), settings);
         EXPECT_EQ(run.status, w.failed) << run.err;
         EXPECT_EQ(run.err, cannot_write(w, folder, EACCES));
@@ -548,7 +578,7 @@ TEST_F(Outputs, ANewFileLeftBySigkillIsNamedForWhatItIs) {
     for (const Writer& w : writers()) {
         SCOPED_TRACE(w.name);
         const std::string folder = new_folder("killed");
-        const Before before = put_old_files(w, folder, true);
+        const Before before = put_old_files(w, folder, Old::files);
         bool held = false;
         const RunResult run = run_signalled_at_write(w.argv(folder), folder, SIGKILL, held);
         if (!held && run.status == 125) GTEST_SKIP() << "this system refuses ptrace, which holds the write";
@@ -864,7 +894,7 @@ TEST_F(Outputs, ZelmapRefusesOneFileForBothOutputs) {
         const std::string folder = new_folder("one-file");
         for (const std::string& name : c.old_files) write_text(folder + "/" + name, "old\n");
         for (const auto& [name, to] : c.links) fs::create_symlink(to, folder + "/" + name);
-        const Before before = put_old_files(writers()[2], folder, false);
+        const Before before = put_old_files(writers()[2], folder, Old::none);
         const RunResult run = run_program({ZELMAP, map_source, folder + "/" + c.picture, folder + "/" + c.preview});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
@@ -946,7 +976,7 @@ TEST_F(Outputs, ZelmapReplacesBothOutputsOrNeither) {
     for (const bool old_files : {true, false}) {
         SCOPED_TRACE(old_files ? "over old files" : "new files");
         const std::string folder = new_folder("both");
-        const Before before = put_old_files(zelmap, folder, old_files);
+        const Before before = put_old_files(zelmap, folder, old_files ? Old::files : Old::none);
         bool refused = false;
         const RunResult run = run_with_rename_refused(zelmap.argv(folder), folder, "map.png", EPERM, refused);
         if (!refused && run.status == 125) GTEST_SKIP() << "this system refuses ptrace, which refuses the rename";
@@ -959,7 +989,7 @@ TEST_F(Outputs, ZelmapReplacesBothOutputsOrNeither) {
         SCOPED_TRACE(full_preview ? "the preview into /dev/full" : "the picture into /dev/full");
         const std::string folder = new_folder("both-full"), file = folder + (full_preview ? "/map.bgi" : "/map.png");
         write_text(file, "the old file\n");
-        const Before before = put_old_files(zelmap, folder, false);
+        const Before before = put_old_files(zelmap, folder, Old::none);
         const RunResult run =
             run_program(full_preview ? std::vector<std::string>{ZELMAP, map_source, file, "/dev/full"}
                                      : std::vector<std::string>{ZELMAP, map_source, "/dev/full", file});
