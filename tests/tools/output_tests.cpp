@@ -865,6 +865,26 @@ TEST_F(Outputs, ANameOfTheToolsOwnDescriptorIsWrittenThroughItWhereItStands) {
             }
         }
     }
+    // zelpic frompng's note of a picture grown to five strips goes to
+    // standard error then, not into the picture: 281 rows of 640 pixels
+    // are too many bytes for one block.
+    const std::string folder = new_folder("stream-note"), file = folder + "/s.bgi", png = folder + "/in.png";
+    IndexedImage low;
+    low.width = 640;
+    low.height = 281;
+    low.palette = {0x000000, 0xFFFFFF};
+    low.pixels.assign(640 * 281, 1);
+    ASSERT_EQ(write_indexed_png(png, low), "");
+    const RunResult alone = run_program({ZELPIC, "frompng", png, folder + "/alone.bgi"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    ASSERT_NE(alone.out.find("written as five strips"), std::string::npos) << alone.out;
+    const int into = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(into, 0) << std::strerror(errno);
+    const RunResult noted = run_with_output({ZELPIC, "frompng", png, "/dev/stdout"}, into);
+    close(into);
+    EXPECT_EQ(noted.status, 0) << noted.err;
+    EXPECT_EQ(noted.err, alone.out.substr(alone.out.find(':')).insert(0, "/dev/stdout"));
+    expect_holds(file, read_file(folder + "/alone.bgi"));
     const int read_only = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const RunResult refused =
         run_with_output({ZELPIC, "topng", ZELMOR_BINARY_DIR "/zelpic.bgi", "/dev/stdin"}, read_only);
