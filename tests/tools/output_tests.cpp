@@ -24,6 +24,7 @@
 #include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -676,6 +677,20 @@ FileIs what_is(const std::string& path) {
             info.st_nlink};
 }
 
+// The extended attributes of the file at path, by name; none where it is
+// not there.
+std::map<std::string, std::string> attributes_of(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    char names[4096];
+    const ssize_t length = listxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+        char value[4096];
+        const ssize_t n = getxattr(path.c_str(), names + at, value, sizeof value);
+        attributes[names + at] = n < 0 ? "(unreadable)" : std::string(value, static_cast<std::size_t>(n));
+    }
+    return attributes;
+}
+
 constexpr uid_t nobody = 65534;
 
 // Each kind of old file, written by zelpic topng as root or as nobody: the
@@ -704,6 +719,9 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
          [] { ASSERT_EQ(chown("out.png", nobody, 0), 0); ASSERT_EQ(chown(".", nobody, nobody), 0); }, true, 0, true},
         {"another owner's file, written by root", "out.png", true,
          [] { ASSERT_EQ(chown("out.png", nobody, nobody), 0); chmod("out.png", 0644); }, false, 0, true},
+        {"a file with an extended attribute", "out.png", true,
+         [] { ASSERT_EQ(setxattr("out.png", "user.origin", "drawn by hand", 13, 0), 0) << std::strerror(errno); },
+         false, 0, true},
         {"a file with a second name", "out.png", true,
          [] { ASSERT_EQ(link("out.png", "second.png"), 0); }, false, 0, true},
         {"a writable file in a folder the user may not write", "out.png", true,
@@ -745,6 +763,7 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
                 before[name] = what_is(name);
                 contents[name] = read_file(name);
             }
+            const auto attributes = attributes_of(c.name);
             RunSettings settings;
             if (c.as_nobody) settings.run_as = nobody;
             const RunResult run =
@@ -764,6 +783,7 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
                 EXPECT_EQ(now.mode, was.mode);
                 EXPECT_EQ(now.links, was.links);
                 EXPECT_EQ(now.inode == was.inode, c.in_place) << "the inode tells the way taken";
+                EXPECT_EQ(attributes_of(c.name), attributes);
                 // Every other name of the old file holds the new picture.
                 for (const auto& [name, is] : before)
                     if (name != c.name) {

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -349,8 +350,10 @@ std::string OutputFile::open(const std::string& path) {
         return {};
     }
     // A rename would not keep what the file is: another owner (a new file
-    // would be this user's), several names, a mount point.
-    const bool in_place = old.st_uid != geteuid() || old.st_nlink > 1 || is_mount_point(old_file, folder_);
+    // would be this user's), several names, extended attributes (an access
+    // list, a security label), a mount point.
+    const bool in_place = old.st_uid != geteuid() || old.st_nlink > 1 || flistxattr(old_file, nullptr, 0) > 0 ||
+                          is_mount_point(old_file, folder_);
     if (!in_place && make_new_file_beside(&old) == 0) {
         close(old_file);
         way_ = Way::beside;

@@ -9,8 +9,9 @@
 //    the new length, once the content is whole in memory and the disk
 //    has room for it. Taken where a new file could not be what the old
 //    one is: a file of another owner, or of a group a new file cannot be
-//    given; a file with several hard links; a file in a folder that
-//    takes no new file; a file that is a mount point.
+//    given; a file with several hard links or extended attributes (an
+//    access list, a security label); a file in a folder that takes no new
+//    file; a file that is a mount point.
 //  - as a stream: a name that is, or leads through /dev/fd, /proc/self/fd
 //    or /dev/std* to, one of the program's open descriptors is written
 //    through that descriptor where it stands (a file the shell opened, a
