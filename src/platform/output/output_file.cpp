@@ -162,9 +162,10 @@ bool is_own_descriptor_folder(int folder) {
     return std::strcmp(target, own) == 0 || std::strcmp(target, own_thread) == 0;
 }
 
-// The descriptor that name is in the program's descriptor folder, or -1.
+// The descriptor that name is in the program's descriptor folder, or -1
+// (the folder names each by its number, with no leading zero).
 int descriptor_of(const std::string& name) {
-    if (name.empty() || name.size() > 9 ||
+    if (name.empty() || name.size() > 9 || (name.size() > 1 && name[0] == '0') ||
         !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return -1;
     return std::stoi(name);
