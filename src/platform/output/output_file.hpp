@@ -99,7 +99,7 @@ private:
     std::string error_;
 };
 
-std::string replace_together(std::initializer_list<OutputFile*> outputs);
+[[nodiscard]] std::string replace_together(std::initializer_list<OutputFile*> outputs);
 
 // Writes bytes as the whole of the file at path, replacing it only once
 // written. Returns what went wrong, or an empty text.
