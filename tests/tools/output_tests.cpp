@@ -699,56 +699,60 @@ constexpr uid_t nobody = 65534;
 // beside it. Where a rename would not keep what the file is, it is written
 // in place (the same inode); otherwise a new file is renamed over it.
 TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
-    if (geteuid() != 0) GTEST_SKIP() << "the files of other users, their folders and a bind mount need root";
     const std::string long_name(255, 'n');
+    // Who runs zelpic: the user that runs the test, root (the case needs
+    // root to be made), or nobody, as root makes it.
+    enum class By { user, root, nobody };
     struct Case {
         const char* what;
         std::string name;            // the output's name in the case's folder
         bool old_file;               // an old file is there
         std::function<void()> make;  // makes the case in the folder, the current one
-        bool as_nobody;              // zelpic runs as nobody, not as root
-        int depth = 0;               // folders of 200-byte names it runs under
-        bool in_place;               // the old file is written in place
-        bool mounts = false;         // it mounts a file, in a mount namespace of the test's own
+        By by;
+        int depth;            // folders of 200-byte names it runs under
+        bool in_place;        // the old file is written in place
+        bool mounts = false;  // it mounts a file, in a mount namespace of the test's own
     };
     // clang-format off
     const Case cases[] = {
         {"the user's own file, its group another", "out.png", true,
-         [] { ASSERT_EQ(chown("out.png", 0, nobody), 0); chmod("out.png", 0640); }, false, 0, false},
+         [] { ASSERT_EQ(chown("out.png", 0, nobody), 0); chmod("out.png", 0640); }, By::root, 0, false},
         {"the user's own file of a group the user is not in", "out.png", true,
-         [] { ASSERT_EQ(chown("out.png", nobody, 0), 0); ASSERT_EQ(chown(".", nobody, nobody), 0); }, true, 0, true},
+         [] { ASSERT_EQ(chown("out.png", nobody, 0), 0); ASSERT_EQ(chown(".", nobody, nobody), 0); }, By::nobody, 0, true},
         {"another owner's file, written by root", "out.png", true,
-         [] { ASSERT_EQ(chown("out.png", nobody, nobody), 0); chmod("out.png", 0644); }, false, 0, true},
+         [] { ASSERT_EQ(chown("out.png", nobody, nobody), 0); chmod("out.png", 0644); }, By::root, 0, true},
         {"a file with an extended attribute", "out.png", true,
          [] { ASSERT_EQ(setxattr("out.png", "user.origin", "drawn by hand", 13, 0), 0) << std::strerror(errno); },
-         false, 0, true},
+         By::user, 0, true},
         {"a file with a second name", "out.png", true,
-         [] { ASSERT_EQ(link("out.png", "second.png"), 0); }, false, 0, true},
+         [] { ASSERT_EQ(link("out.png", "second.png"), 0); }, By::user, 0, true},
         {"a writable file in a folder the user may not write", "out.png", true,
-         [] { ASSERT_EQ(chown("out.png", nobody, nobody), 0); chmod(".", 0755); }, true, 0, true},
+         [] { ASSERT_EQ(chown("out.png", nobody, nobody), 0); chmod(".", 0755); }, By::nobody, 0, true},
         {"another user's 0666 file in a sticky folder", "out.png", true,
-         [] { chmod("out.png", 0666); chmod(".", 01777); }, true, 0, true},
+         [] { chmod("out.png", 0666); chmod(".", 01777); }, By::nobody, 0, true},
         {"a file bind-mounted over the name", "out.png", true,
          [] {
              write_text("mounted.png", "the file mounted\n");
              ASSERT_EQ(mount("mounted.png", "out.png", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
-         }, false, 0, true, true},
-        {"root's own file of mode 0", "out.png", true, [] { chmod("out.png", 0); }, false, 0, false},
-        {"a file of a 255-byte name", long_name, true, [] {}, false, 0, false},
-        {"a new file of a 255-byte name", long_name, false, [] {}, false, 0, false},
-        {"a file in a folder deeper than a path may name", "out.png", true, [] {}, false, 22, false},
-        {"a new file in a folder deeper than a path may name", "out.png", false, [] {}, false, 22, false},
+         }, By::root, 0, true, true},
+        {"root's own file of mode 0", "out.png", true, [] { chmod("out.png", 0); }, By::root, 0, false},
+        {"a file of a 255-byte name", long_name, true, [] {}, By::user, 0, false},
+        {"a new file of a 255-byte name", long_name, false, [] {}, By::user, 0, false},
+        {"a file in a folder deeper than a path may name", "out.png", true, [] {}, By::user, 22, false},
+        {"a new file in a folder deeper than a path may name", "out.png", false, [] {}, By::user, 22, false},
     };
     // clang-format on
     // The mounts made here are seen by this program and its children only.
-    std::string no_mounts;
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        no_mounts = std::string("a mount namespace of its own is refused: ") + std::strerror(errno);
+    std::string not_tried;
+    if (geteuid() != 0)
+        not_tried = "the files of other users, their folders and a bind mount need root";
+    else if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        not_tried = std::string("a mount namespace of its own is refused: ") + std::strerror(errno);
     const std::string& picture = good_outputs["zelpic topng"]["out.png"];
     const mode_t old_mask = umask(022);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.mounts && !no_mounts.empty()) continue;
+        if ((geteuid() != 0 && c.by != By::user) || (c.mounts && !not_tried.empty())) continue;
         const std::string folder = new_folder("ways");
         {
             InFolder here(folder);
@@ -765,7 +769,7 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
             }
             const auto attributes = attributes_of(c.name);
             RunSettings settings;
-            if (c.as_nobody) settings.run_as = nobody;
+            if (c.by == By::nobody) settings.run_as = nobody;
             const RunResult run =
                 run_program_with({ZELPIC, "topng", ZELMOR_BINARY_DIR "/zelpic.bgi", c.name}, settings);
             EXPECT_EQ(run.status, 0) << run.err;
@@ -793,14 +797,14 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
                             expect_holds(name, contents[name]);
                     }
             } else {
-                EXPECT_EQ(now.owner, 0u);
+                EXPECT_EQ(now.owner, geteuid());
                 EXPECT_EQ(now.mode, 0644u);
             }
             if (c.mounts) umount2("out.png", MNT_DETACH);
         }
     }
     umask(old_mask);
-    if (!no_mounts.empty()) GTEST_SKIP() << "the bind-mounted file was not tried: " << no_mounts;
+    if (!not_tried.empty()) GTEST_SKIP() << "some cases were not tried: " << not_tried;
 }
 
 // Runs argv with out as its standard output and nothing as its input; says
