@@ -6,19 +6,29 @@
 // both its outputs before it replaces either; a link stays a link and the
 // file it names is replaced; the replaced file's mode is kept, a new file
 // has the umask's; a read-only file is refused; a device is written into,
-// never replaced.
+// never replaced. Each kind of old file is replaced the way that keeps what
+// it is (renamed over, or written into in place: its owner, group, other
+// names and mount stay); a name of one of the tool's own descriptors
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through it where it
+// stands; zelmap refuses one file for both outputs and puts both in place
+// or neither; a new file left by SIGKILL is named for what it is.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/ptrace.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -173,9 +183,22 @@ struct Before {
     std::map<std::string, std::string> contents;
 };
 
-Before put_old_files(const Writer& w, const std::string& folder, bool old_files) {
-    if (old_files)
-        for (const std::string& name : w.outputs) write_text(folder + "/" + name, "the old " + name + "\n");
+// The old files a case starts with: none, one of each output, or one of
+// each with a second name (a hard link, "NAME.second"), which is written in
+// place.
+enum class Old { none, files, linked };
+
+std::string text_of(Old old) {
+    return old == Old::none ? ", new files" : old == Old::files ? ", over old files" : ", over hard-linked old files";
+}
+
+Before put_old_files(const Writer& w, const std::string& folder, Old old) {
+    for (const std::string& name : w.outputs) {
+        if (old != Old::none) write_text(folder + "/" + name, "the old " + name + "\n");
+        if (old == Old::linked) {
+            EXPECT_EQ(link((folder + "/" + name).c_str(), (folder + "/" + name + ".second").c_str()), 0);
+        }
+    }
     Before before;
     before.names = names_in(folder);
     for (const std::string& name : before.names) before.contents[name] = read_file(folder + "/" + name);
@@ -206,10 +229,10 @@ TEST_F(Outputs, AFileSizeLimitLeavesTheOldFilesAndNoOther) {
         RunSettings limited;
         limited.cwd = tool_folder;
         limited.file_size_limit = static_cast<long long>(good_outputs[w.name][w.outputs.front()].size() / 2);
-        for (const bool old_files : {true, false}) {
+        for (const Old old : {Old::files, Old::linked, Old::none}) {
             const std::string folder = new_folder("limit");
-            SCOPED_TRACE(w.name + (old_files ? ", over old files" : ", new files"));
-            const Before before = put_old_files(w, folder, old_files);
+            SCOPED_TRACE(w.name + text_of(old));
+            const Before before = put_old_files(w, folder, old);
             const RunResult run = run_program_with(w.argv(folder), limited);
             EXPECT_EQ(run.status, w.failed) << run.err;
             EXPECT_EQ(run.err, cannot_write(w, folder, EFBIG));
@@ -256,17 +279,34 @@ void fill(const std::string& folder) {
     close(file);
 }
 
+// A file written in place needs room only for what goes past the blocks it
+// has: outputs that all fit into their old files' blocks are written there
+// whole, though the disk is full.
 TEST_F(Outputs, AFullDiskLeavesTheOldFilesAndNoOther) {
     for (const Writer& w : writers()) {
-        for (const bool old_files : {true, false}) {
+        for (const Old old : {Old::files, Old::linked, Old::none}) {
             const std::string folder = new_folder("full");
             SmallDisk disk;
             if (const std::string why = disk.mount_on(folder); !why.empty()) GTEST_SKIP() << why;
-            SCOPED_TRACE(w.name + (old_files ? ", over old files" : ", new files"));
-            put_old_files(w, folder, old_files);
+            SCOPED_TRACE(w.name + text_of(old));
+            put_old_files(w, folder, old);
+            bool fits = old == Old::linked;
+            for (const std::string& name : w.outputs) {
+                struct stat info {};
+                fits = fits && stat((folder + "/" + name).c_str(), &info) == 0 &&
+                       good_outputs[w.name][name].size() <= static_cast<std::size_t>(info.st_blocks) * 512;
+            }
             fill(folder);
-            const Before before = put_old_files(w, folder, false);
+            const Before before = put_old_files(w, folder, Old::none);
             const RunResult run = run_program(w.argv(folder), tool_folder);
+            if (fits) {
+                EXPECT_EQ(run.status, w.done) << run.err;
+                EXPECT_EQ(names_in(folder), before.names);
+                for (const std::string& name : w.outputs)
+                    for (const std::string& as : {name, name + ".second"})
+                        expect_holds(folder + "/" + as, good_outputs[w.name][name]);
+                continue;
+            }
             EXPECT_EQ(run.status, w.failed) << run.err;
             EXPECT_EQ(run.err, cannot_write(w, folder, ENOSPC));
             expect_as_before(folder, before);
@@ -283,9 +323,9 @@ bool is_write(std::uint64_t nr) {
 // folder, sends it sig while that write is held at its start, then lets it
 // go on untraced. Its standard output and error go into log files beside
 // folder. Returns how it ended; held tells whether such a write came.
-RunResult run_signalled_at_write(const std::vector<std::string>& argv, const std::string& folder, int sig, bool& held) {
-    held = false;
-    const std::string out_log = folder + ".out", err_log = folder + ".err";
+// Starts argv stopped before its exec, traced, in the tools' folder, with its
+// standard output and error going into out_log and err_log.
+pid_t start_traced(const std::vector<std::string>& argv, const std::string& out_log, const std::string& err_log) {
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -305,6 +345,24 @@ RunResult run_signalled_at_write(const std::vector<std::string>& argv, const std
         execv(args[0], args.data());
         _exit(127);
     }
+    return pid;
+}
+
+// How a traced program ended, with what it said; its logs removed.
+RunResult ended(int status, const std::string& out_log, const std::string& err_log) {
+    RunResult result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = read_file(out_log);
+    result.err = read_file(err_log);
+    fs::remove(out_log);
+    fs::remove(err_log);
+    return result;
+}
+
+RunResult run_signalled_at_write(const std::vector<std::string>& argv, const std::string& folder, int sig, bool& held) {
+    held = false;
+    const std::string out_log = folder + ".out", err_log = folder + ".err";
+    const pid_t pid = start_traced(argv, out_log, err_log);
     int status = 0;
     waitpid(pid, &status, 0);  // stopped before its exec, unless ptrace is refused
     if (WIFSTOPPED(status)) {
@@ -347,13 +405,7 @@ RunResult run_signalled_at_write(const std::vector<std::string>& argv, const std
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    RunResult result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = read_file(out_log);
-    result.err = read_file(err_log);
-    fs::remove(out_log);
-    fs::remove(err_log);
-    return result;
+    return ended(status, out_log, err_log);
 }
 
 TEST_F(Outputs, SigintSigtermOrSighupDuringAWriteLeaveTheOldFilesAndNoOther) {
@@ -362,7 +414,7 @@ TEST_F(Outputs, SigintSigtermOrSighupDuringAWriteLeaveTheOldFilesAndNoOther) {
             for (const bool old_files : {true, false}) {
                 const std::string folder = new_folder("signal");
                 SCOPED_TRACE(w.name + ", " + sigabbrev_np(sig) + (old_files ? ", over old files" : ", new files"));
-                const Before before = put_old_files(w, folder, old_files);
+                const Before before = put_old_files(w, folder, old_files ? Old::files : Old::none);
                 bool held = false;
                 const RunResult run = run_signalled_at_write(w.argv(folder), folder, sig, held);
                 if (!held && run.status == 125) GTEST_SKIP() << "this system refuses ptrace, which holds the write";
@@ -396,7 +448,7 @@ TEST_F(Outputs, ZelmapChecksBothOutputsBeforeReplacingEither) {
         const std::string folder = new_folder("zelmap");
         for (const char* name : {"map.bgi", "map.png", "map.bgi.txt"}) write_text(folder + "/" + name, "old\n");
         fs::create_directory(folder + "/folder");
-        const Before before = put_old_files(writers()[2], folder, false);
+        const Before before = put_old_files(writers()[2], folder, Old::none);
         const RunResult run = run_program({ZELMAP, map_source, folder + "/" + c.picture, folder + "/" + c.preview});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "zelmap: cannot write " + folder + "/" + c.named + ": " + std::strerror(c.error) + "\n");
@@ -488,7 +540,7 @@ TEST_F(Outputs, AReadOnlyFileIsRefusedAndStays) {
             if (settings.run_as >= 0) { ASSERT_EQ(chown((folder + "/" + name).c_str(), nobody, nobody), 0); }
         }
         if (settings.run_as >= 0) { ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0); }
-        const Before before = put_old_files(w, folder, false);
+        const Before before = put_old_files(w, folder, Old::none);
         const RunResult run = run_program_with(w.argv(folder), settings);
         EXPECT_EQ(run.status, w.failed) << run.err;
         EXPECT_EQ(run.err, cannot_write(w, folder, EACCES));
@@ -519,6 +571,476 @@ TEST_F(Outputs, ADeviceIsWrittenStraightIntoNeverReplaced) {
     const RunResult full = run_program({ZELPIC, "frompng", input_png, "/dev/full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, std::string("zelpic: cannot write /dev/full: ") + std::strerror(ENOSPC) + "\n");
+}
+
+// SIGKILL cannot be caught: the new file it leaves beside the old one says
+// what it is, ".NAME.zelmor-XXXXXX", so that it may be told and removed.
+TEST_F(Outputs, ANewFileLeftBySigkillIsNamedForWhatItIs) {
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        const std::string folder = new_folder("killed");
+        const Before before = put_old_files(w, folder, Old::files);
+        bool held = false;
+        const RunResult run = run_signalled_at_write(w.argv(folder), folder, SIGKILL, held);
+        if (!held && run.status == 125) GTEST_SKIP() << "this system refuses ptrace, which holds the write";
+        ASSERT_TRUE(held) << "no write into " << folder << " was seen: " << run.err;
+        EXPECT_EQ(run.status, 128 + SIGKILL);
+        std::vector<std::string> left;
+        for (const std::string& name : names_in(folder))
+            if (!before.contents.count(name)) left.push_back(name);
+        ASSERT_FALSE(left.empty()) << "the new file was not there when the write was held";
+        for (const std::string& name : left) {
+            bool named = false;
+            for (const std::string& output : w.outputs) {
+                const std::string start = "." + output + ".zelmor-";
+                named = named || (name.size() == start.size() + 6 && name.rfind(start, 0) == 0 &&
+                                  std::all_of(name.begin() + static_cast<long>(start.size()), name.end(),
+                                              [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
+            }
+            EXPECT_TRUE(named) << name;
+        }
+        for (const auto& [name, content] : before.contents) expect_holds(folder + "/" + name, content);
+    }
+}
+
+// Removes the folder name in parent and all it holds, however deep.
+void remove_tree(int parent, const std::string& name) {
+    const int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        DIR* list = fdopendir(dup(folder));
+        std::vector<std::pair<std::string, bool>> entries;
+        while (list)
+            if (const dirent* entry = readdir(list)) {
+                const std::string n = entry->d_name;
+                if (n != "." && n != "..") entries.push_back({n, entry->d_type == DT_DIR});
+            } else {
+                break;
+            }
+        if (list) closedir(list);
+        for (const auto& [n, is_folder] : entries)
+            if (is_folder)
+                remove_tree(folder, n);
+            else
+                unlinkat(folder, n.c_str(), 0);
+        close(folder);
+    }
+    unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+// Runs the test's body in folder, given as ".", and comes back however it
+// ends, removing the folders it went down into.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) : back_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        ok_ = back_ >= 0 && chdir(folder.c_str()) == 0;
+        start_ = ok_ ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    }
+    // Goes down into a new folder of a name of 200 bytes, times times: a
+    // folder deeper than a path may name (PATH_MAX, 4096 bytes).
+    bool go_deep(int times) {
+        for (int i = 0; i < times && ok_; ++i) {
+            const std::string name(200, static_cast<char>('a' + i % 26));
+            ok_ = mkdir(name.c_str(), 0755) == 0 && chdir(name.c_str()) == 0;
+            deep_ = true;
+        }
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+    ~InFolder() {
+        if (back_ >= 0 && fchdir(back_) != 0) std::abort();
+        if (back_ >= 0) close(back_);
+        if (deep_) remove_tree(start_, std::string(200, 'a'));
+        if (start_ >= 0) close(start_);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    int back_, start_;
+    bool ok_ = false, deep_ = false;
+};
+
+// What a file is, beyond its bytes.
+struct FileIs {
+    dev_t device;
+    ino_t inode;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    nlink_t links;
+};
+
+FileIs what_is(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path << ": " << std::strerror(errno);
+    return {info.st_dev,  info.st_ino, info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777),
+            info.st_nlink};
+}
+
+// The extended attributes of the file at path, by name; none where it is
+// not there.
+std::map<std::string, std::string> attributes_of(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    char names[4096];
+    const ssize_t length = listxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+        char value[4096];
+        const ssize_t n = getxattr(path.c_str(), names + at, value, sizeof value);
+        attributes[names + at] = n < 0 ? "(unreadable)" : std::string(value, static_cast<std::size_t>(n));
+    }
+    return attributes;
+}
+
+constexpr uid_t nobody = 65534;
+
+// Each kind of old file, written by zelpic topng as root or as nobody: the
+// old file keeps its owner, group, mode and links, every name it has holds
+// the new picture, the other files are as they were, and no file is left
+// beside it. Where a rename would not keep what the file is, it is written
+// in place (the same inode); otherwise a new file is renamed over it.
+TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
+    const std::string long_name(255, 'n');
+    // Who runs zelpic: the user that runs the test, root (the case needs
+    // root to be made), or nobody, as root makes it.
+    enum class By { user, root, nobody };
+    struct Case {
+        const char* what;
+        std::string name;            // the output's name in the case's folder
+        bool old_file;               // an old file is there
+        std::function<void()> make;  // makes the case in the folder, the current one
+        By by;
+        int depth;            // folders of 200-byte names it runs under
+        bool in_place;        // the old file is written in place
+        bool mounts = false;  // it mounts a file, in a mount namespace of the test's own
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the user's own file, its group another", "out.png", true,
+         [] { ASSERT_EQ(chown("out.png", 0, nobody), 0); chmod("out.png", 0640); }, By::root, 0, false},
+        {"the user's own file of a group the user is not in", "out.png", true,
+         [] { ASSERT_EQ(chown("out.png", nobody, 0), 0); ASSERT_EQ(chown(".", nobody, nobody), 0); }, By::nobody, 0, true},
+        {"another owner's file, written by root", "out.png", true,
+         [] { ASSERT_EQ(chown("out.png", nobody, nobody), 0); chmod("out.png", 0644); }, By::root, 0, true},
+        {"a file with an extended attribute", "out.png", true,
+         [] { ASSERT_EQ(setxattr("out.png", "user.origin", "drawn by hand", 13, 0), 0) << std::strerror(errno); },
+         By::user, 0, true},
+        {"a file with a second name", "out.png", true,
+         [] { ASSERT_EQ(link("out.png", "second.png"), 0); }, By::user, 0, true},
+        {"a writable file in a folder the user may not write", "out.png", true,
+         [] { ASSERT_EQ(chown("out.png", nobody, nobody), 0); chmod(".", 0755); }, By::nobody, 0, true},
+        {"another user's 0666 file in a sticky folder", "out.png", true,
+         [] { chmod("out.png", 0666); chmod(".", 01777); }, By::nobody, 0, true},
+        {"a file bind-mounted over the name", "out.png", true,
+         [] {
+             write_text("mounted.png", "the file mounted\n");
+             ASSERT_EQ(mount("mounted.png", "out.png", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+         }, By::root, 0, true, true},
+        {"root's own file of mode 0", "out.png", true, [] { chmod("out.png", 0); }, By::root, 0, false},
+        {"a file of a 255-byte name", long_name, true, [] {}, By::user, 0, false},
+        {"a new file of a 255-byte name", long_name, false, [] {}, By::user, 0, false},
+        {"a file in a folder deeper than a path may name", "out.png", true, [] {}, By::user, 22, false},
+        {"a new file in a folder deeper than a path may name", "out.png", false, [] {}, By::user, 22, false},
+    };
+    // clang-format on
+    // The mounts made here are seen by this program and its children only.
+    std::string not_tried;
+    if (geteuid() != 0)
+        not_tried = "the files of other users, their folders and a bind mount need root";
+    else if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        not_tried = std::string("a mount namespace of its own is refused: ") + std::strerror(errno);
+    const std::string& picture = good_outputs["zelpic topng"]["out.png"];
+    const mode_t old_mask = umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if ((geteuid() != 0 && c.by != By::user) || (c.mounts && !not_tried.empty())) continue;
+        const std::string folder = new_folder("ways");
+        {
+            InFolder here(folder);
+            ASSERT_TRUE(here.ok()) << folder;
+            ASSERT_TRUE(here.go_deep(c.depth)) << std::strerror(errno);
+            if (c.old_file) write_text(c.name, "the old picture\n");
+            write_text("other.png", "another file\n");
+            c.make();
+            std::map<std::string, FileIs> before;
+            std::map<std::string, std::string> contents;
+            for (const std::string& name : names_in(".")) {
+                before[name] = what_is(name);
+                contents[name] = read_file(name);
+            }
+            const auto attributes = attributes_of(c.name);
+            RunSettings settings;
+            if (c.by == By::nobody) settings.run_as = nobody;
+            const RunResult run =
+                run_program_with({ZELPIC, "topng", ZELMOR_BINARY_DIR "/zelpic.bgi", c.name}, settings);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            std::vector<std::string> names;
+            for (const auto& entry : before) names.push_back(entry.first);
+            if (!c.old_file) names.insert(std::lower_bound(names.begin(), names.end(), c.name), c.name);
+            EXPECT_EQ(names_in("."), names);
+            expect_holds(c.name, picture);
+            const FileIs now = what_is(c.name);
+            if (c.old_file) {
+                const FileIs was = before[c.name];
+                EXPECT_EQ(now.owner, was.owner);
+                EXPECT_EQ(now.group, was.group);
+                EXPECT_EQ(now.mode, was.mode);
+                EXPECT_EQ(now.links, was.links);
+                EXPECT_EQ(now.inode == was.inode, c.in_place) << "the inode tells the way taken";
+                EXPECT_EQ(attributes_of(c.name), attributes);
+                // Every other name of the old file holds the new picture.
+                for (const auto& [name, is] : before)
+                    if (name != c.name) {
+                        if (is.inode == was.inode && is.device == was.device)
+                            expect_holds(name, picture);
+                        else
+                            expect_holds(name, contents[name]);
+                    }
+            } else {
+                EXPECT_EQ(now.owner, geteuid());
+                EXPECT_EQ(now.mode, 0644u);
+            }
+            if (c.mounts) umount2("out.png", MNT_DETACH);
+        }
+    }
+    umask(old_mask);
+    if (!not_tried.empty()) GTEST_SKIP() << "some cases were not tried: " << not_tried;
+}
+
+// Runs argv with out as its standard output and nothing as its input; says
+// how it ended and what it wrote on standard error.
+RunResult run_with_output(const std::vector<std::string>& argv, int out) {
+    const std::string err_log = scratch + "/stderr.log";
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int null_in = open("/dev/null", O_RDONLY);
+        const int err = open(err_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (null_in < 0 || err < 0 || dup2(null_in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.err = read_file(err_log);
+    fs::remove(err_log);
+    return result;
+}
+
+// All that can be read from file until its other end is closed.
+std::string read_to_end(int file) {
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+}
+
+// A name that leads to the tool's standard output is written through it
+// where it stands, whatever it is: after what the shell wrote into the
+// same file, at the end of a file opened to append, into a pipe or a
+// socket. The file stays the file the shell opened, nothing is made
+// beside it; a descriptor open only to read is refused.
+TEST_F(Outputs, ANameOfTheToolsOwnDescriptorIsWrittenThroughItWhereItStands) {
+    const std::string& picture = good_outputs["zelpic topng"]["out.png"];
+    enum class Kind { file, appended, pipe, socket };
+    const struct {
+        const char* what;
+        Kind kind;
+    } outputs[] = {{"a file the shell wrote a line into", Kind::file},
+                   {"a file opened to append to", Kind::appended},
+                   {"a pipe", Kind::pipe},
+                   {"a socket", Kind::socket}};
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        for (const auto& o : outputs) {
+            SCOPED_TRACE(std::string(name) + " as " + o.what);
+            const std::string folder = new_folder("stream"), file = folder + "/s.out";
+            int ends[2] = {-1, -1};  // what the tool writes into, what the test reads from
+            std::string before;
+            if (o.kind == Kind::file || o.kind == Kind::appended) {
+                before = o.kind == Kind::file ? "HEADER\n" : "the log's first line\nits second\n";
+                write_text(file, before);
+                ends[0] = open(file.c_str(), O_WRONLY | (o.kind == Kind::appended ? O_APPEND : 0) | O_CLOEXEC);
+                // The shell's own line went in through this same descriptor.
+                if (o.kind == Kind::file) { ASSERT_EQ(lseek(ends[0], 0, SEEK_END), 7); }
+            } else if (o.kind == Kind::pipe) {
+                ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+                std::swap(ends[0], ends[1]);
+            } else {
+                ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+            }
+            ASSERT_GE(ends[0], 0) << std::strerror(errno);
+            const ino_t inode = o.kind == Kind::file || o.kind == Kind::appended ? what_is(file).inode : 0;
+            const RunResult run = run_with_output({ZELPIC, "topng", ZELMOR_BINARY_DIR "/zelpic.bgi", name}, ends[0]);
+            close(ends[0]);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            if (o.kind == Kind::file || o.kind == Kind::appended) {
+                expect_holds(file, before + picture);
+                EXPECT_EQ(what_is(file).inode, inode);
+                EXPECT_EQ(names_in(folder), std::vector<std::string>{"s.out"});
+            } else {
+                EXPECT_TRUE(read_to_end(ends[1]) == picture) << "the picture did not come through whole";
+                close(ends[1]);
+            }
+        }
+    }
+    // zelpic frompng's note of a picture grown to five strips goes to
+    // standard error then, not into the picture: 281 rows of 640 pixels
+    // are too many bytes for one block.
+    const std::string folder = new_folder("stream-note"), file = folder + "/s.bgi", png = folder + "/in.png";
+    IndexedImage low;
+    low.width = 640;
+    low.height = 281;
+    low.palette = {0x000000, 0xFFFFFF};
+    low.pixels.assign(640 * 281, 1);
+    ASSERT_EQ(write_indexed_png(png, low), "");
+    const RunResult alone = run_program({ZELPIC, "frompng", png, folder + "/alone.bgi"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    ASSERT_NE(alone.out.find("written as five strips"), std::string::npos) << alone.out;
+    const int into = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(into, 0) << std::strerror(errno);
+    const RunResult noted = run_with_output({ZELPIC, "frompng", png, "/dev/stdout"}, into);
+    close(into);
+    EXPECT_EQ(noted.status, 0) << noted.err;
+    EXPECT_EQ(noted.err, alone.out.substr(alone.out.find(':')).insert(0, "/dev/stdout"));
+    expect_holds(file, read_file(folder + "/alone.bgi"));
+    const int read_only = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const RunResult refused =
+        run_with_output({ZELPIC, "topng", ZELMOR_BINARY_DIR "/zelpic.bgi", "/dev/stdin"}, read_only);
+    close(read_only);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, std::string("zelpic: cannot write /dev/stdin: ") + std::strerror(EBADF) + "\n");
+}
+
+// zelmap's two outputs named as one file, by one name or through links,
+// there or not yet: refused as wrong usage before anything is written.
+TEST_F(Outputs, ZelmapRefusesOneFileForBothOutputs) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> old_files;                      // made before, "old\n" each
+        std::vector<std::pair<std::string, std::string>> links;  // name, what it names
+        std::string picture, preview;
+    };
+    const Case cases[] = {
+        {"one name, no file yet", {}, {}, "m.bgi", "m.bgi"},
+        {"one name, a file there", {"m.bgi"}, {}, "m.bgi", "m.bgi"},
+        {"two links to one file not there yet", {}, {{"a", "t.bgi"}, {"b", "t.bgi"}}, "a", "b"},
+        {"a link and the name it leads to, no file yet", {}, {{"a", "t.bgi"}}, "a", "t.bgi"},
+        {"a link through a link to no file yet", {}, {{"a", "b"}, {"b", "t.bgi"}}, "t.bgi", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = new_folder("one-file");
+        for (const std::string& name : c.old_files) write_text(folder + "/" + name, "old\n");
+        for (const auto& [name, to] : c.links) fs::create_symlink(to, folder + "/" + name);
+        const Before before = put_old_files(writers()[2], folder, Old::none);
+        const RunResult run = run_program({ZELMAP, map_source, folder + "/" + c.picture, folder + "/" + c.preview});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+                  "zelmap: " + folder + "/" + c.preview + " is OUT.bgi itself: name another file for PREVIEW.png");
+        expect_as_before(folder, before);
+    }
+}
+
+// The text at address in the traced program pid, up to its end or 4096 bytes.
+std::string text_at(pid_t pid, std::uint64_t address) {
+    std::string text;
+    while (text.size() < 4096) {
+        errno = 0;
+        const long word = ptrace(PTRACE_PEEKDATA, pid, reinterpret_cast<void*>(address + text.size()), nullptr);
+        if (errno != 0) break;
+        const auto* bytes = reinterpret_cast<const char*>(&word);
+        for (std::size_t i = 0; i < sizeof word; ++i) {
+            if (bytes[i] == '\0') return text;
+            text += bytes[i];
+        }
+    }
+    return text;
+}
+
+// Runs argv under ptrace, and makes its first rename onto a file called
+// refused fail with error, as a folder that refuses the rename would; the
+// rest runs as it comes. refused_one tells whether such a rename came.
+RunResult run_with_rename_refused(const std::vector<std::string>& argv, const std::string& logs,
+                                  const std::string& refused, int error, bool& refused_one) {
+    refused_one = false;
+    const std::string out_log = logs + ".out", err_log = logs + ".err";
+    const pid_t pid = start_traced(argv, out_log, err_log);
+    int status = 0;
+    waitpid(pid, &status, 0);  // stopped before its exec, unless ptrace is refused
+    if (WIFSTOPPED(status)) {
+        ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+        ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    }
+    bool refusing = false;  // between the entry and the exit of the rename refused
+    while (WIFSTOPPED(status)) {
+        if (waitpid(pid, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status)) break;
+        int pass = 0;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+            __ptrace_syscall_info info{};
+            user_regs_struct regs{};
+            if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) {
+            } else if (info.op == PTRACE_SYSCALL_INFO_ENTRY && !refused_one &&
+                       (info.entry.nr == SYS_rename || info.entry.nr == SYS_renameat ||
+                        info.entry.nr == SYS_renameat2)) {
+                const std::string to = text_at(pid, info.entry.args[info.entry.nr == SYS_rename ? 1 : 3]);
+                if (fs::path(to).filename() == refused && ptrace(PTRACE_GETREGS, pid, nullptr, &regs) == 0) {
+                    regs.orig_rax = static_cast<unsigned long long>(-1);  // no system call is made
+                    refusing = refused_one = ptrace(PTRACE_SETREGS, pid, nullptr, &regs) == 0;
+                }
+            } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && refusing &&
+                       ptrace(PTRACE_GETREGS, pid, nullptr, &regs) == 0) {
+                regs.rax = static_cast<unsigned long long>(-error);
+                ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
+                // The rest runs untraced (LeakSanitizer's end does not run
+                // under ptrace).
+                ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+                waitpid(pid, &status, 0);
+                break;
+            }
+        } else if (WSTOPSIG(status) != SIGTRAP) {
+            pass = WSTOPSIG(status);
+        }
+        ptrace(PTRACE_SYSCALL, pid, nullptr, pass);
+    }
+    return ended(status, out_log, err_log);
+}
+
+// zelmap puts its picture and preview in place together: when the preview
+// cannot be put in place (its rename refused, or a device that is full),
+// the picture is not replaced either, and no file is left beside them; the
+// same when the picture is the one that cannot.
+TEST_F(Outputs, ZelmapReplacesBothOutputsOrNeither) {
+    const Writer& zelmap = writers()[2];
+    for (const bool old_files : {true, false}) {
+        SCOPED_TRACE(old_files ? "over old files" : "new files");
+        const std::string folder = new_folder("both");
+        const Before before = put_old_files(zelmap, folder, old_files ? Old::files : Old::none);
+        bool refused = false;
+        const RunResult run = run_with_rename_refused(zelmap.argv(folder), folder, "map.png", EPERM, refused);
+        if (!refused && run.status == 125) GTEST_SKIP() << "this system refuses ptrace, which refuses the rename";
+        ASSERT_TRUE(refused) << "no rename onto map.png was seen: " << run.err;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zelmap: cannot write " + folder + "/map.png: " + std::strerror(EPERM) + "\n");
+        expect_as_before(folder, before);
+    }
+    for (const bool full_preview : {true, false}) {
+        SCOPED_TRACE(full_preview ? "the preview into /dev/full" : "the picture into /dev/full");
+        const std::string folder = new_folder("both-full"), file = folder + (full_preview ? "/map.bgi" : "/map.png");
+        write_text(file, "the old file\n");
+        const Before before = put_old_files(zelmap, folder, Old::none);
+        const RunResult run =
+            run_program(full_preview ? std::vector<std::string>{ZELMAP, map_source, file, "/dev/full"}
+                                     : std::vector<std::string>{ZELMAP, map_source, "/dev/full", file});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("zelmap: cannot write /dev/full: ") + std::strerror(ENOSPC) + "\n");
+        expect_as_before(folder, before);
+    }
 }
 
 }  // namespace

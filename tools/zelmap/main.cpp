@@ -1,11 +1,10 @@
 // zelmap: draws the map of Zelmor Land from its source into the game's
 // picture file "zelpic.bgi" and a PNG preview of the same picture. Both
-// are written beside the files they replace, and replaced only once both
-// are written whole (output_file.hpp).
+// are replaced only once both are written whole, and both or neither
+// (output_file.hpp).
 #include <cstdio>
 #include <string>
 
-#include "input_file.hpp"
 #include "layout.hpp"
 #include "map_source.hpp"
 #include "picture/writer.hpp"
@@ -35,8 +34,8 @@ int fail(const std::string& message) {
     return status_bad;
 }
 
-// Writes the picture file's bytes and the preview (when named): each into
-// a new file, and only once both are whole is either old file replaced.
+// Writes the picture file's bytes and the preview (when named): both are
+// put in place, or neither (output_file.hpp).
 ErrorText write_outputs(const std::string& picture_path, const std::vector<std::uint8_t>& bytes,
                         const std::string& preview_path, const IndexedImage& image) {
     const bool with_preview = !preview_path.empty();
@@ -45,10 +44,7 @@ ErrorText write_outputs(const std::string& picture_path, const std::vector<std::
     if (error.empty() && with_preview) error = preview.open(preview_path);
     if (error.empty()) error = picture.write(bytes.data(), bytes.size());
     if (error.empty() && with_preview) error = write_indexed_png(preview, image);
-    if (error.empty()) error = picture.finish();
-    if (error.empty() && with_preview) error = preview.finish();
-    if (error.empty()) error = picture.replace();
-    if (error.empty() && with_preview) error = preview.replace();
+    if (error.empty()) error = with_preview ? replace_together({&picture, &preview}) : picture.replace();
     return error;
 }
 
@@ -73,7 +69,8 @@ int run(int argc, char** argv) {
         }
     const std::string source = argv[1], picture_path = argv[2], preview_path = argc == 4 ? argv[3] : "";
     // An output named as the source, or the preview as the picture, would
-    // be written over what the other holds.
+    // be written over what the other holds: told by what the names lead
+    // to, a file not there yet included.
     const struct {
         const std::string& output;
         const std::string& over;
@@ -82,7 +79,7 @@ int run(int argc, char** argv) {
                  {preview_path, source, "PREVIEW.png", "SOURCE"},
                  {preview_path, picture_path, "PREVIEW.png", "OUT.bgi"}};
     for (const auto& pair : pairs)
-        if (!pair.output.empty() && is_same_file(pair.over, pair.output)) {
+        if (!pair.output.empty() && same_output(pair.over, pair.output)) {
             std::fprintf(stderr, "zelmap: %s is %s itself: name another file for %s\n", shown_text(pair.output).c_str(),
                          pair.over_role, pair.output_role);
             return status_usage;

@@ -252,11 +252,12 @@ int frompng(const std::string& path, const std::string& out) {
     if (!error.empty()) return file_error(shown + ": " + error);
     if (error = write_whole_file(out, bytes); !error.empty()) return file_error(error);
     const int stored = stored_picture_height(image.width, image.height);
+    // On standard error when the picture itself went to standard output.
     if (stored != image.height)
-        std::printf(
-            "%s: %d x %d pixels need more than 65535 bytes as one block; written as five strips of %d "
-            "rows, rows %d-%d colour 0\n",
-            shown_text(out).c_str(), image.width, image.height, stored, image.height, stored - 1);
+        std::fprintf(same_output(out, "/dev/stdout") ? stderr : stdout,
+                     "%s: %d x %d pixels need more than 65535 bytes as one block; written as five strips of %d "
+                     "rows, rows %d-%d colour 0\n",
+                     shown_text(out).c_str(), image.width, image.height, stored, image.height, stored - 1);
     return status_done;
 }
 

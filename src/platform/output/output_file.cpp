@@ -1,42 +1,51 @@
-// Output files replaced whole: a new file beside the old one, flushed to
-// the disk, then renamed over it.
+// Output files replaced whole: beside and renamed, in place, or as a stream.
 #include "output_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "platform/shown_text.hpp"
 
 namespace {
 
-// The signals that ask a program to end. While a new file is open, each
+// The signals that ask a program to end. While an output is open, each
 // removes every new file and then ends the program as it would have; one
 // that the program already catches or ignores is left to it.
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The new files being written, for the signal handler: their names, or
-// null. Changed only while the ending signals are blocked.
+// The outputs open, for the signal handler: the folder and name of each
+// one's new file, or null. Changed only while the ending signals are held.
 constexpr int most_open = 16;
-const char* volatile open_names[most_open] = {};
+struct NewFile {
+    int folder;
+    const char* name;
+};
+volatile NewFile open_files[most_open] = {};
+bool slot_taken[most_open] = {};
 int open_count = 0;
 
-// The actions replaced while a new file is open, put back after the last.
+// The actions replaced while an output is open, put back after the last.
 struct sigaction saved_actions[std::size(ending_signals)];
 bool replaced_action[std::size(ending_signals)] = {};
-struct sigaction saved_size_action;
+struct sigaction saved_size_action, saved_pipe_action;
 
 extern "C" void remove_new_files_and_end(int sig) {
-    for (const char* name : open_names)
-        if (name) unlink(name);
+    for (const volatile NewFile& file : open_files)
+        if (file.name) unlinkat(file.folder, file.name, 0);
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
@@ -48,8 +57,9 @@ extern "C" void remove_new_files_and_end(int sig) {
     raise(sig);
 }
 
-// Blocks the ending signals for as long as it lives, so that a new file
-// and its place in open_names come and go together.
+// Holds the ending signals for as long as it lives, so that a new file
+// and its place in open_files come and go together, and the renames of
+// outputs put in place together are done together.
 class SignalsHeld {
 public:
     SignalsHeld() {
@@ -66,13 +76,15 @@ private:
     sigset_t before_;
 };
 
-// Takes a place for the new file called name; -1 when all are taken. The
-// first one sets the signals' actions; and SIGXFSZ is ignored while any is
-// open, so that a write past the file size limit fails with EFBIG (and is
-// reported) instead of ending the program with a file half written.
-int take_place(const char* name) {
+// Takes a place for an output; -1 when all are taken. The first one sets
+// the signals' actions; SIGXFSZ and SIGPIPE are ignored while any is open,
+// so that a write past the file size limit or into a closed pipe fails
+// with EFBIG or EPIPE (and is reported) instead of ending the program with
+// new files left behind.
+int take_place() {
+    const SignalsHeld held;
     int slot = 0;
-    while (slot < most_open && open_names[slot]) ++slot;
+    while (slot < most_open && slot_taken[slot]) ++slot;
     if (slot == most_open) return -1;
     if (open_count++ == 0) {
         struct sigaction handler {};
@@ -88,49 +100,172 @@ int take_place(const char* name) {
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGXFSZ, &ignore, &saved_size_action);
+        sigaction(SIGPIPE, &ignore, &saved_pipe_action);
     }
-    open_names[slot] = name;
+    slot_taken[slot] = true;
     return slot;
 }
 
+// Names the new file the signals remove for slot (null: none). The caller
+// holds the signals.
+void name_new_file(int slot, int folder, const char* name) {
+    open_files[slot].folder = folder;
+    open_files[slot].name = name;
+}
+
 void give_up_place(int slot) {
-    open_names[slot] = nullptr;
+    const SignalsHeld held;
+    name_new_file(slot, -1, nullptr);
+    slot_taken[slot] = false;
     if (--open_count > 0) return;
     for (std::size_t i = 0; i < std::size(ending_signals); ++i)
         if (replaced_action[i]) sigaction(ending_signals[i], &saved_actions[i], nullptr);
     sigaction(SIGXFSZ, &saved_size_action, nullptr);
+    sigaction(SIGPIPE, &saved_pipe_action, nullptr);
 }
 
-// Where a path that names nothing yet would make its file: the path
-// itself, or, for a link to a file not there yet, the end of its chain of
-// links. errno is set when the chain cannot be followed.
-bool where_made(const std::string& path, std::string& at) {
-    at = path;
-    for (int links = 0;; ++links) {
-        struct stat info {};
-        if (lstat(at.c_str(), &info) != 0) return errno == ENOENT;
-        if (!S_ISLNK(info.st_mode)) return true;
-        if (links == 40) {
-            errno = ELOOP;
-            return false;
+// Where a path leads once its links are followed: the folder of its last
+// name (held open, so that a folder too deep to be named by one path still
+// serves) and that name, or one of the program's own descriptors.
+struct Place {
+    int folder = -1;
+    std::string name;
+    int descriptor = -1;  // the descriptor the path names through /proc/self/fd, or -1
+    bool there = false;   // something has that name
+    struct stat info {};  // what it is, when there (a link not followed)
+    Place() = default;
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place() {
+        if (folder >= 0) close(folder);
+    }
+    int take_folder() {
+        const int f = folder;
+        folder = -1;
+        return f;
+    }
+};
+
+// Whether folder is this program's own descriptor folder in /proc, where
+// each name is one of its open descriptors.
+bool is_own_descriptor_folder(int folder) {
+    struct statfs fs {};
+    constexpr long proc_magic = 0x9fa0;
+    if (fstatfs(folder, &fs) != 0 || fs.f_type != proc_magic) return false;
+    char link[64], target[128];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = '\0';
+    char own[64], own_thread[96];
+    std::snprintf(own, sizeof own, "/proc/%d/fd", static_cast<int>(getpid()));
+    std::snprintf(own_thread, sizeof own_thread, "/proc/%d/task/%d/fd", static_cast<int>(getpid()),
+                  static_cast<int>(gettid()));
+    return std::strcmp(target, own) == 0 || std::strcmp(target, own_thread) == 0;
+}
+
+// The descriptor that name is in the program's descriptor folder, or -1
+// (the folder names each by its number, with no leading zero).
+int descriptor_of(const std::string& name) {
+    if (name.empty() || name.size() > 9 || (name.size() > 1 && name[0] == '0') ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return std::stoi(name);
+}
+
+// Finds where path leads. Returns 0, or the errno of what stands in the way.
+int find_place(const std::string& path, Place& place) {
+    std::string at = path;
+    int base = AT_FDCWD;  // the folder a relative path starts in
+    for (int links = 0; links <= 40; ++links) {
+        if (at.empty()) return ENOENT;
+        if (at.back() == '/') return EISDIR;
+        const std::size_t slash = at.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : at.substr(0, slash);
+        const int opened = openat(base, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (opened < 0) return errno;
+        if (place.folder >= 0) close(place.folder);
+        place.folder = base = opened;
+        place.name = slash == std::string::npos ? at : at.substr(slash + 1);
+        if (const int d = descriptor_of(place.name); d >= 0 && is_own_descriptor_folder(place.folder)) {
+            // One the program opened itself (they are all closed on exec)
+            // is none the user could have meant.
+            const int flags = fcntl(d, F_GETFD);
+            if (flags < 0 || (flags & FD_CLOEXEC)) return EBADF;
+            place.descriptor = d;
+            return 0;
         }
-        std::string to(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const ssize_t n = readlink(at.c_str(), to.data(), to.size());
-        if (n < 0) return false;
-        if (static_cast<std::size_t>(n) >= to.size()) {
-            errno = ENAMETOOLONG;
-            return false;
+        if (fstatat(place.folder, place.name.c_str(), &place.info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return errno;
+            place.there = false;
+            return 0;
         }
+        place.there = true;
+        if (!S_ISLNK(place.info.st_mode)) return 0;
+        std::string to(static_cast<std::size_t>(place.info.st_size > 0 ? place.info.st_size : 255) + 1, '\0');
+        const ssize_t n = readlinkat(place.folder, place.name.c_str(), to.data(), to.size());
+        if (n < 0) return errno;
+        if (static_cast<std::size_t>(n) >= to.size()) return ENAMETOOLONG;
         to.resize(static_cast<std::size_t>(n));
-        if (to.empty() || to[0] != '/') {
-            const std::size_t slash = at.rfind('/');
-            to = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + to;
-        }
         at = to;
     }
+    return ELOOP;
 }
 
-constexpr std::size_t buffer_size = 64 * 1024;
+// Whether the file open as file is the root of a mount (a file bind-mounted
+// over another), which a rename cannot replace.
+bool is_mount_point(int file, int folder) {
+    struct statx about {};
+    if (statx(file, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &about) == 0 &&
+        (about.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return (about.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    struct stat f {
+    }, d{};
+    return fstat(file, &f) == 0 && fstat(folder, &d) == 0 && f.st_dev != d.st_dev;
+}
+
+// A name for the new file beside name: ".NAME.zelmor-XXXXXX", the name cut
+// short where the whole would be longer than the folder takes.
+std::string new_file_name(const std::string& name, int folder) {
+    const long longest = fpathconf(folder, _PC_NAME_MAX);
+    const std::string mark = ".zelmor-";
+    constexpr std::size_t random_length = 6;
+    const std::size_t room = static_cast<std::size_t>(longest > 0 ? longest : 255) - 1 - mark.size() - random_length;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[random_length] = {};
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // A kernel without random bytes: the process and a count, the name
+        // tried anew should it be taken.
+        static unsigned counter = 0;
+        const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + ++counter * 40503u;
+        for (std::size_t i = 0; i < random_length; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+    std::string made = "." + name.substr(0, room) + mark;
+    for (const unsigned char r : random) made += letters[r % (sizeof letters - 1)];
+    return made;
+}
+
+// Writes count bytes at the descriptor's place (or at offset, when it is
+// not negative). Returns 0, or the errno of the failure.
+int write_all(int file, const std::uint8_t* bytes, std::size_t count, off_t offset = -1) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = offset < 0 ? ::write(file, bytes + done, count - done)
+                                     : pwrite(file, bytes + done, count - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A stream the shell left non-blocking: wait until it takes more.
+            pollfd ready{file, POLLOUT, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR) return errno;
+            continue;
+        }
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -142,110 +277,280 @@ std::string OutputFile::fail(int error) {
     return error_;
 }
 
-std::string OutputFile::open(const std::string& path) {
-    path_ = path;
-    struct stat info {};
-    mode_t mode = 0;
-    if (stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return fail(EISDIR);
-        if (!S_ISREG(info.st_mode)) {
-            // Nothing to keep: written into as it is, never replaced.
-            file_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-            if (file_ < 0) return fail(errno);
-            straight_ = true;
-            return {};
-        }
-        char* real = realpath(path.c_str(), nullptr);
-        if (!real) return fail(errno);
-        target_ = real;
-        std::free(real);
-        // A file its owner made read-only stays so, as a plain open keeps it.
-        if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
-        mode = info.st_mode & 07777;
-    } else {
-        if (errno != ENOENT || !where_made(path, target_)) return fail(errno);
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+// Makes the new file beside the old one, of its mode and group (with no
+// old file, as a plain open makes a file). Returns 0, or the errno of what
+// stands in the way; nothing is left made then.
+int OutputFile::make_new_file_beside(const struct stat* old) {
+    const SignalsHeld held;
+    int file = -1;
+    std::string name;
+    for (int tries = 0; file < 0 && tries < 100; ++tries) {
+        name = new_file_name(name_, folder_);
+        file = openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
+        if (file < 0 && errno != EEXIST) return errno;
     }
-    {
-        const SignalsHeld held;
-        std::string name = target_ + ".XXXXXX";
-        file_ = mkostemp(name.data(), O_CLOEXEC);
-        if (file_ < 0) return fail(errno);
-        temporary_ = std::move(name);
-        slot_ = take_place(temporary_.c_str());
-        if (slot_ < 0) return fail(EMFILE);
+    if (file < 0) return EEXIST;
+    // The owner's group, where the folder would give a new file another.
+    struct stat made {};
+    int error = 0;
+    if (fstat(file, &made) != 0)
+        error = errno;
+    else if (old && made.st_gid != old->st_gid && fchown(file, static_cast<uid_t>(-1), old->st_gid) != 0)
+        error = errno;
+    else if (old && fchmod(file, old->st_mode & 07777) != 0)
+        error = errno;
+    if (error) {
+        unlinkat(folder_, name.c_str(), 0);
+        close(file);
+        return error;
     }
-    // mkostemp makes the file for its owner only.
-    if (fchmod(file_, mode) != 0) return fail(errno);
-    buffer_.reserve(buffer_size);
-    return {};
+    temporary_ = std::move(name);
+    file_ = file;
+    name_new_file(slot_, folder_, temporary_.c_str());
+    return 0;
 }
 
-bool OutputFile::write_out() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(file_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            fail(n < 0 ? errno : EIO);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+std::string OutputFile::open(const std::string& path) {
+    abandon();
+    path_ = path;
+    error_.clear();
+    finished_ = false;
+    slot_ = take_place();
+    if (slot_ < 0) return fail(EMFILE);
+    Place place;
+    if (const int error = find_place(path, place); error != 0) return fail(error);
+    folder_ = place.take_folder();
+    name_ = place.name;
+    if (place.descriptor >= 0) {
+        // One of the program's own descriptors: written where it stands.
+        const int flags = fcntl(place.descriptor, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return fail(EBADF);
+        file_ = fcntl(place.descriptor, F_DUPFD_CLOEXEC, 0);
+        if (file_ < 0) return fail(errno);
+        way_ = Way::stream;
+        return {};
     }
-    buffer_.clear();
-    return true;
+    if (!place.there) {
+        way_ = Way::beside;
+        if (const int error = make_new_file_beside(nullptr); error != 0) return fail(error);
+        return {};
+    }
+    if (S_ISDIR(place.info.st_mode)) return fail(EISDIR);
+    // Open as a plain write would open it, so that what it refuses (a
+    // read-only file, an append-only one, a read-only disk) is refused.
+    const int old_file = openat(folder_, name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (old_file < 0) return fail(errno);
+    struct stat old {};
+    if (fstat(old_file, &old) != 0) {
+        const int error = errno;
+        close(old_file);
+        return fail(error);
+    }
+    if (!S_ISREG(old.st_mode)) {
+        // A device or a FIFO: nothing to keep, written into as it is.
+        file_ = old_file;
+        way_ = Way::stream;
+        return {};
+    }
+    // A rename would not keep what the file is: another owner (a new file
+    // would be this user's), several names, extended attributes (an access
+    // list, a security label), a mount point.
+    const bool in_place = old.st_uid != geteuid() || old.st_nlink > 1 || flistxattr(old_file, nullptr, 0) > 0 ||
+                          is_mount_point(old_file, folder_);
+    if (!in_place && make_new_file_beside(&old) == 0) {
+        close(old_file);
+        way_ = Way::beside;
+        old_there_ = true;
+        return {};
+    }
+    // Also where the folder takes no new file, or the file's group cannot
+    // be given to one.
+    file_ = old_file;
+    way_ = Way::in_place;
+    return {};
 }
 
 std::string OutputFile::write(const void* data, std::size_t count) {
     if (!error_.empty()) return error_;
-    if (file_ < 0 || finished_) return fail(EBADF);
+    if (way_ == Way::none || finished_) return fail(EBADF);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (count > 0) {
-        const std::size_t part = std::min(count, buffer_size - buffer_.size());
-        buffer_.insert(buffer_.end(), bytes, bytes + part);
-        bytes += part;
-        count -= part;
-        if (buffer_.size() == buffer_size && !write_out()) return error_;
-    }
+    try {
+        content_.insert(content_.end(), bytes, bytes + count);
+    } catch (const std::bad_alloc&) { return fail(ENOMEM); }
     return {};
 }
 
 std::string OutputFile::finish() {
     if (!error_.empty() || finished_) return error_;
-    if (file_ < 0) return fail(EBADF);
-    if (!write_out()) return error_;
-    if (!straight_ && fsync(file_) != 0) return fail(errno);
-    const int closed = close(file_);
-    file_ = -1;
-    if (closed != 0 && errno != EINTR) return fail(errno);
+    if (way_ == Way::none) return fail(EBADF);
+    if (way_ == Way::beside) {
+        if (const int error = write_all(file_, content_.data(), content_.size()); error != 0) return fail(error);
+        if (fsync(file_) != 0) return fail(errno);
+        const int closed = close(file_);
+        file_ = -1;
+        if (closed != 0 && errno != EINTR) return fail(errno);
+    } else if (way_ == Way::in_place && !content_.empty()) {
+        // The old file is changed only once the disk has room for the new
+        // content and the file size limit lets it be written.
+        rlimit limit{};
+        if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && content_.size() > limit.rlim_cur)
+            return fail(EFBIG);
+        if (fallocate(file_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content_.size())) != 0 && errno != EOPNOTSUPP &&
+            errno != ENOSYS)
+            return fail(errno);
+    }
     finished_ = true;
     return {};
 }
 
-std::string OutputFile::replace() {
-    if (const std::string error = finish(); !error.empty()) return error;
-    if (straight_) return {};
-    if (temporary_.empty()) return fail(EBADF);
-    const SignalsHeld held;
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
-    give_up_place(slot_);
-    slot_ = -1;
-    temporary_.clear();
-    return {};
+// Puts the finished content in place. Returns false after a failure.
+bool OutputFile::put_in_place() {
+    switch (way_) {
+        case Way::beside: {
+            if (old_there_) {
+                // Exchanged, so that the old file stays under the new file's
+                // name until all outputs are in place, and can be put back.
+                if (renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+                    old_kept_ = undoable_ = true;
+                    return true;
+                }
+                if (errno != EINVAL && errno != ENOSYS) {
+                    fail(errno);
+                    return false;
+                }
+                // A file system that exchanges no names: a rename, for good.
+                if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+                    fail(errno);
+                    return false;
+                }
+            } else {
+                if (renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) == 0) {
+                    undoable_ = true;
+                } else if (errno != EINVAL && errno != ENOSYS) {
+                    fail(errno);
+                    return false;
+                } else if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+                    fail(errno);
+                    return false;
+                }
+            }
+            name_new_file(slot_, -1, nullptr);
+            temporary_.clear();
+            return true;
+        }
+        case Way::in_place: {
+            if (const int error = write_all(file_, content_.data(), content_.size(), 0); error != 0) {
+                fail(error);
+                return false;
+            }
+            if (ftruncate(file_, static_cast<off_t>(content_.size())) != 0 || fsync(file_) != 0) {
+                fail(errno);
+                return false;
+            }
+            break;
+        }
+        case Way::stream:
+            if (const int error = write_all(file_, content_.data(), content_.size()); error != 0) {
+                fail(error);
+                return false;
+            }
+            break;
+        case Way::none: {
+            fail(EBADF);
+            return false;
+        }
+    }
+    const int closed = close(file_);
+    file_ = -1;
+    if (closed != 0 && errno != EINTR) {
+        fail(errno);
+        return false;
+    }
+    return true;
 }
 
+// Takes back a rename that put this output in place, while the signals
+// are held.
+void OutputFile::undo() {
+    if (way_ != Way::beside || !undoable_) return;
+    if (old_kept_) {
+        if (renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) == 0) old_kept_ = false;
+    } else {
+        unlinkat(folder_, name_.c_str(), 0);
+    }
+    undoable_ = false;
+}
+
+// Once all outputs are in place: the old file kept under the new file's
+// name is removed.
+void OutputFile::forget_old_file() {
+    if (old_kept_) unlinkat(folder_, temporary_.c_str(), 0);
+    old_kept_ = undoable_ = false;
+    name_new_file(slot_, -1, nullptr);
+    temporary_.clear();
+}
+
+std::string OutputFile::replace() { return replace_together({this}); }
+
 void OutputFile::abandon() {
-    if (file_ >= 0) close(file_);
-    file_ = -1;
-    buffer_.clear();
-    if (temporary_.empty()) return;
-    const SignalsHeld held;
-    unlink(temporary_.c_str());
+    {
+        const SignalsHeld held;
+        if (file_ >= 0) close(file_);
+        file_ = -1;
+        if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
+        temporary_.clear();
+        if (slot_ >= 0) name_new_file(slot_, -1, nullptr);
+    }
     if (slot_ >= 0) give_up_place(slot_);
     slot_ = -1;
-    temporary_.clear();
+    if (folder_ >= 0) close(folder_);
+    folder_ = -1;
+    std::vector<std::uint8_t>().swap(content_);
+    way_ = Way::none;
+    old_there_ = old_kept_ = undoable_ = false;
+}
+
+std::string replace_together(std::initializer_list<OutputFile*> outputs) {
+    using Way = OutputFile::Way;
+    for (OutputFile* out : outputs)
+        if (const std::string error = out->finish(); !error.empty()) {
+            for (OutputFile* other : outputs) other->abandon();
+            return error;
+        }
+    // The renames first, which can be undone; then the files written in
+    // place; the streams last, which cannot.
+    std::vector<OutputFile*> order;
+    for (const Way way : {Way::beside, Way::in_place, Way::stream})
+        for (OutputFile* out : outputs)
+            if (out->way_ == way) order.push_back(out);
+    std::string error;
+    {
+        const SignalsHeld held;
+        std::size_t placed = 0;
+        for (; placed < order.size() && order[placed]->way_ != Way::stream; ++placed)
+            if (!order[placed]->put_in_place()) break;
+        if (placed < order.size() && order[placed]->way_ != Way::stream) {
+            error = order[placed]->error();
+            while (placed-- > 0) order[placed]->undo();
+        }
+    }
+    if (error.empty())
+        for (OutputFile* out : order)
+            if (out->way_ == Way::stream && !out->put_in_place()) {
+                error = out->error();
+                const SignalsHeld held;
+                for (OutputFile* placed : order)
+                    if (placed->way_ == Way::beside) placed->undo();
+                break;
+            }
+    {
+        const SignalsHeld held;
+        for (OutputFile* out : outputs) {
+            if (error.empty()) out->forget_old_file();
+            out->abandon();
+        }
+    }
+    return error;
 }
 
 std::string write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -253,4 +558,41 @@ std::string write_whole_file(const std::string& path, const std::vector<std::uin
     if (std::string error = out.open(path); !error.empty()) return error;
     if (std::string error = out.write(bytes.data(), bytes.size()); !error.empty()) return error;
     return out.replace();
+}
+
+namespace {
+
+// What an output is, to tell whether two paths name the same one.
+struct Identity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;  // for a file not there yet: its name in the folder identified
+};
+
+Identity identity_of(const std::string& path) {
+    Identity id;
+    Place place;
+    if (find_place(path, place) != 0) return id;
+    struct stat info {};
+    if (place.descriptor >= 0) {
+        if (fstat(place.descriptor, &info) != 0) return id;
+    } else if (place.there) {
+        if (fstatat(place.folder, place.name.c_str(), &info, 0) != 0) return id;
+    } else {
+        if (fstat(place.folder, &info) != 0) return id;
+        id.name = place.name;
+    }
+    id.known = true;
+    id.device = info.st_dev;
+    id.inode = info.st_ino;
+    return id;
+}
+
+}  // namespace
+
+bool same_output(const std::string& a, const std::string& b) {
+    const Identity first = identity_of(a), second = identity_of(b);
+    return first.known && second.known && first.device == second.device && first.inode == second.inode &&
+           first.name == second.name;
 }
