@@ -24,9 +24,9 @@ constexpr int headless_failed = 64;
 // the program ends with headless_keys_ran_out, when a shot cannot be
 // written with headless_failed, and so it does, whatever status the game
 // ends with, when a line of the log or of the game on standard error was
-// lost (standard error full or closed). With trace on, the trace is the drawing
-// layer's observer (set_drawing_observer: "text", "bar" and "clear"
-// lines) and the game's progress ("question", "answer" and "score"
+// lost (standard error full or closed). With trace on, the trace is the
+// drawing layer's observer (set_drawing_observer: "text", "bar" and
+// "clear" lines) and the game's progress ("question", "answer" and "score"
 // lines), and with it off there is no observer: either way an observer set
 // before is replaced.
 void use_headless_backend(const HeadlessOptions& options);
