@@ -7,8 +7,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -272,11 +270,7 @@ TEST_F(CommandLine, HelpAndVersionIntoAPipeNobodyReads) {
         EXPECT_EQ(ignored.status, c.status) << ignored.err;
         EXPECT_EQ(ignored.err, std::string(c.program) + ": write error: Broken pipe\n");
     }
-    std::ifstream readme(std::string(ZELMOR_SOURCE_DIR) + "/README.md");
-    ASSERT_TRUE(readme) << "README.md cannot be read";
-    std::stringstream text;
-    text << readme.rdbuf();
-    const std::string all = text.str();
+    const std::string all = read_file(std::string(ZELMOR_SOURCE_DIR) + "/README.md");
     const std::size_t from = all.find("\n## Exit statuses\n");
     ASSERT_NE(from, std::string::npos) << "README.md has no section Exit statuses";
     const std::string section = all.substr(from, all.find("\n## ", from + 1) - from);
