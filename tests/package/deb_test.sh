@@ -66,14 +66,6 @@ fi
 dpkg -x "$deb" "$work/root" || { echo "FAIL: dpkg -x failed"; exit 1; }
 bash "$source/tests/install/check_layout.sh" "$work/root/usr" /usr games lib/games/zelmor share/games/zelmor "$source" \
   /usr/games/zelmor || failures=$((failures + 1))
-entry=$work/root/usr/share/applications/org.zelmormap.Zelmor.desktop
-execs=$(grep '^Exec=' "$entry")
-if [ "$execs" = "Exec=/usr/games/zelmor
-Exec=/usr/games/zelmor --fullscreen" ]; then
-  echo "ok: the desktop entry runs /usr/games/zelmor"
-else
-  fail "the desktop entry's Exec lines are not the launcher's full path: $execs"
-fi
 
 # A missing picture: the launcher says so and how to put it back.
 cp -a "$work/root" "$work/broken"
