@@ -5,7 +5,10 @@ one of at least 512 pixels for any use and a maskable one; the
 screenshots hold a wide one and a narrow one, each side from 320 to 3840
 pixels and the longer at most 2.3 times the shorter, as browsers ask of
 the pictures they show in their install dialog (they leave out, without
-a word, one that breaks a rule).
+a word, one that breaks a rule); and the app's identity, its id as a
+browser resolves it (against the start URL's origin, or the start URL
+itself when the manifest names none), lies in the site's folder wherever
+the site is put, so that two copies of the site on one host are two apps.
 
     python3 check_manifest.py MANIFEST SITE_DIR
 
@@ -17,11 +20,15 @@ import os
 import re
 import struct
 import sys
+from urllib.parse import urljoin, urlsplit
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 # Only plain file names: the site is one folder.
 PLAIN_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")
 SIZES = re.compile(r"([1-9][0-9]*)x([1-9][0-9]*)")
+# Folders of one host a copy of the site may be put in, each with its page
+# and manifest at the top.
+FOLDERS = ("https://school.example/zelmor/", "https://school.example/class-4b/maps/zelmor/")
 
 
 def png_size(path):
@@ -66,8 +73,39 @@ def check_image(entry, where, site, faults):
     return real
 
 
+def origin(url):
+    parts = urlsplit(url)
+    return f"{parts.scheme}://{parts.netloc}"
+
+
+def app_id(manifest, manifest_url, page_url):
+    """The app's identity as a browser makes it from the manifest at
+    manifest_url linked from the page at page_url: the start URL is
+    start_url resolved against the manifest's address (the page's address
+    when absent, of another origin or not a string); the identity is id
+    resolved against the start URL's origin, or the start URL when id is
+    absent, not a string or of another origin; without its fragment."""
+    start = manifest.get("start_url")
+    start_url = urljoin(manifest_url, start) if isinstance(start, str) and start else page_url
+    if origin(start_url) != origin(page_url):
+        start_url = page_url
+    identity = start_url
+    given = manifest.get("id")
+    if isinstance(given, str):
+        resolved = urljoin(origin(start_url) + "/", given)
+        if origin(resolved) == origin(start_url):
+            identity = resolved
+    return identity.split("#", 1)[0]
+
+
 def check(manifest, site):
     faults = []
+    for folder in FOLDERS:
+        identity = app_id(manifest, folder + "manifest.webmanifest", folder + "index.html")
+        if not identity.startswith(folder):
+            faults.append(f"id: a site at {folder} is the app {identity}, outside its folder: every copy "
+                          "of the site on that host would be that one app")
+            break
     icons = manifest.get("icons")
     if not isinstance(icons, list) or not icons:
         faults.append("icons: none")

@@ -1,8 +1,8 @@
 // Serves a folder (the built site) on 127.0.0.1 at a port the system picks,
 // as web/nginx.conf has a server serve it: the site's types, the page, the
 // scripts, the program and the picture compressed with gzip at level 6
-// when the browser takes it (with Vary), no-cache, nosniff and the page's
-// policy as a header. So Lighthouse scores the site as it is meant to be
+// when the browser takes it (with Vary), no-cache, nosniff, the page's
+// policy as a header, and its referrer, permissions and opener policies. So Lighthouse scores the site as it is meant to be
 // deployed, not a server that leaves out compression or types.
 //   node serve.mjs FOLDER URL_FILE
 // writes the site's address into URL_FILE once it listens, and serves
@@ -33,7 +33,9 @@ const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-
 
 const server = createServer((request, response) => {
   const headers = { 'Cache-Control': 'no-cache', 'X-Content-Type-Options': 'nosniff',
-                    'Content-Security-Policy': policy };
+                    'Content-Security-Policy': policy, 'Referrer-Policy': 'no-referrer',
+                    'Permissions-Policy': 'fullscreen=(self), camera=(), microphone=(), geolocation=(), payment=(), usb=()',
+                    'Cross-Origin-Opener-Policy': 'same-origin' };
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     response.writeHead(405, { ...headers, 'Content-Type': 'text/plain', Allow: 'GET, HEAD' });
     response.end('only GET and HEAD\n');

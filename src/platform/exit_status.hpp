@@ -9,7 +9,8 @@ constexpr int exit_normal = 0;
 // SIGTERM (also while the picture is read, or its out-of-memory key awaited).
 constexpr int exit_quit = 1;
 // --help or --version whose words cannot be written to standard output
-// (a full disk, a closed pipe): the status of the system's own tools then.
+// (a full disk): the status of the system's own tools then. Into a pipe
+// whose reader has gone they end by SIGPIPE, as those tools do.
 constexpr int exit_write_error = 1;
 // The picture file is missing, unreadable, not a regular file or damaged.
 constexpr int exit_bad_picture = 2;

@@ -5,6 +5,7 @@
 // ("cannot start graphics") instead.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -148,8 +149,8 @@ TEST_F(CommandLine, ToolsAnswerHelpAndVersionAndKeepTheirUsageStatus) {
 
 // What the game and the tools print on standard output is checked as it is
 // written and closed: into a full disk (/dev/full) each ends with one line,
-// "PROGRAM: write error: No space left on device", and status 1, but
-// zelmor-replay, whose own errors end with 64; the game's out-of-memory end
+// "PROGRAM: write error: No space left on device", and status 1 (fontproof's
+// for a PNG it cannot write), but zelmor-replay, whose own errors end with 64; the game's out-of-memory end
 // keeps its 12 whatever its two lines on standard output meet.
 TEST_F(CommandLine, StandardOutputThatCannotBeWrittenIsAnError) {
     struct Case {
@@ -173,6 +174,7 @@ TEST_F(CommandLine, StandardOutputThatCannotBeWrittenIsAnError) {
         {"zelmap", {ZELMAP, "--version"}, 1, true},
         {"zelmor-replay", {ZELMOR_REPLAY, "--help"}, 64, true},
         {"zelmor-replay", {ZELMOR_REPLAY, "--version"}, 64, true},
+        {"fontproof", {FONTPROOF, "--help"}, 1, true},
         // Wrong usage says so on standard error, and that is all.
         {"zelmor", {ZELMOR_GAME, "--bogus"}, 64, false},
         {"zelpic", {ZELPIC, "--bogus"}, 2, false},
@@ -194,4 +196,87 @@ TEST_F(CommandLine, StandardOutputThatCannotBeWrittenIsAnError) {
     const RunResult info = run_program({ZELPIC, "info", picture});
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("rules: all kept"), std::string::npos) << info.out;
+}
+
+// zelmor-replay's log on standard error (the waits, and with --trace what
+// is drawn and the game's progress) is its output: lost into a full disk or
+// a closed standard error, the run ends with 64 whatever the game ended
+// with, never with the status of a run whose log came out whole.
+TEST_F(CommandLine, ReplayLogThatCannotBeWrittenIsAnError) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        bool trace;
+        int status;  // the status when the log is written
+    };
+    const std::string whole_game = "xx" + std::string(21, 'a') + "xn";
+    const Case cases[] = {
+        {"the keys run out", "x", true, 3},
+        {"ESC at the title", "\\e", true, 1},
+        {"a whole game declined at the offer", whole_game, true, 0},
+        {"the waits alone, without --trace", "x", false, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{ZELMOR_REPLAY};
+        if (c.trace) argv.push_back("--trace");
+        argv.push_back(c.keys);
+        RunSettings settings;
+        settings.cwd = ZELMOR_BINARY_DIR;
+        settings.timeout_s = 20;
+        const RunResult written = run_program_with(argv, settings);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(written.status, c.status) << written.err;
+        EXPECT_NE(written.err, "");
+        RunSettings full = settings;
+        full.stderr_path = "/dev/full";
+        EXPECT_EQ(run_program_with(argv, full).status, 64) << "standard error into /dev/full";
+        RunSettings closed = settings;
+        closed.stderr_as = RunSettings::Stream::closed;
+        const RunResult unsaid = run_program_with(argv, closed);
+        EXPECT_EQ(unsaid.status, 64) << "standard error closed";
+        EXPECT_EQ(unsaid.out, "");
+    }
+}
+
+// --help and --version into a pipe whose reader has gone end as the
+// system's own tools do: killed by SIGPIPE, without a word; started with
+// SIGPIPE ignored, with the write error ("Broken pipe") and the status of
+// a full disk. The README's table of exit statuses says so.
+TEST_F(CommandLine, HelpAndVersionIntoAPipeNobodyReads) {
+    struct Case {
+        const char* program;  // as its line names it
+        std::vector<std::string> argv;
+        int status;  // with SIGPIPE ignored
+    };
+    const Case cases[] = {
+        {"zelmor", {ZELMOR_GAME, "--help"}, 1},
+        {"zelmor", {ZELMOR_GAME, "--version"}, 1},
+        {"zelpic", {ZELPIC, "--help"}, 1},
+        {"zelmap", {ZELMAP, "--version"}, 1},
+        {"zelmor-replay", {ZELMOR_REPLAY, "--help"}, 64},
+        {"fontproof", {FONTPROOF, "--help"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.front() + " " + c.argv[1]);
+        RunSettings settings;
+        settings.cwd = ZELMOR_BINARY_DIR;
+        settings.timeout_s = 20;
+        settings.stdout_as = RunSettings::Stream::reader_gone;
+        const RunResult killed = run_program_with(c.argv, settings);
+        EXPECT_EQ(killed.status, 128 + SIGPIPE) << killed.err;
+        EXPECT_EQ(killed.err, "");
+        settings.sigpipe_ignored = true;
+        const RunResult ignored = run_program_with(c.argv, settings);
+        EXPECT_EQ(ignored.status, c.status) << ignored.err;
+        EXPECT_EQ(ignored.err, std::string(c.program) + ": write error: Broken pipe\n");
+    }
+    const std::string all = read_file(std::string(ZELMOR_SOURCE_DIR) + "/README.md");
+    const std::size_t from = all.find("\n## Exit statuses\n");
+    ASSERT_NE(from, std::string::npos) << "README.md has no section Exit statuses";
+    const std::string section = all.substr(from, all.find("\n## ", from + 1) - from);
+    const std::size_t row = section.find("\n| 1 |");
+    ASSERT_NE(row, std::string::npos) << "the table has no row for status 1";
+    const std::string row_1 = section.substr(row, section.find('\n', row + 1) - row);
+    EXPECT_EQ(row_1.find("closed pipe"), std::string::npos) << "status 1 said of a closed pipe:" << row_1;
+    EXPECT_NE(section.find("SIGPIPE"), std::string::npos) << "the end by SIGPIPE is not named:" << section;
 }

@@ -7,14 +7,16 @@
 # the release's version and date, whose FILES section names the installed
 # paths.
 #
-# usage: check_layout.sh TREE PREFIX LAUNCHER_DIR GAME_DIR PICTURE_DIR SOURCE_DIR [PICTURE]
+# usage: check_layout.sh TREE PREFIX LAUNCHER_DIR GAME_DIR PICTURE_DIR SOURCE_DIR COMMAND [PICTURE]
 #   TREE         the folder the prefix was installed into (DESTDIR + prefix)
 #   PREFIX       the prefix the installation was made for, as its man page names it
 #   LAUNCHER_DIR, GAME_DIR, PICTURE_DIR   the three folders, relative to the prefix
 #   SOURCE_DIR   the project's sources, for the map source
+#   COMMAND      the build's ZELMOR_COMMAND, which the desktop entry runs;
+#                empty: the entry runs the launcher by its name
 #   PICTURE      the picture the build drew, when at hand
 set -u
-tree=$1 prefix=$2 launcher_dir=$3 game_dir=$4 picture_dir=$5 source=$6 built_picture=${7:-}
+tree=$1 prefix=$2 launcher_dir=$3 game_dir=$4 picture_dir=$5 source=$6 command=$7 built_picture=${8:-}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 for tool in desktop-file-validate appstreamcli groff mandoc identify; do
@@ -44,8 +46,10 @@ examples=share/doc/zelmor/examples/zelmor_land.map
 cmp -s "$tree/$examples" "$source/assets/zelmor_land.map" || fail "$examples is not the map source"
 
 # The desktop entry: named after the AppStream id, passed by
-# desktop-file-validate without a word; Exec names the installed launcher,
-# Icon an installed icon, and the full screen action passes --fullscreen.
+# desktop-file-validate without a word; Exec names the installed launcher
+# (by COMMAND, its full path, where the build has one: a session's search
+# path may lack the launcher's folder), Icon an installed icon, and the full
+# screen action passes --fullscreen.
 id=org.zelmormap.Zelmor
 desktop=$tree/share/applications/$id.desktop
 icon=zelmor
@@ -61,7 +65,11 @@ else
     case ";$(value Keywords)" in *";$word;"*) ;; *) fail "desktop entry: no keyword $word in '$(value Keywords)'" ;; esac
   done
   exec_program=$(value Exec)
-  [ "$launcher_dir/$exec_program" = "$launcher" ] || fail "desktop entry: Exec=$exec_program is not the launcher $launcher"
+  if [ -z "$command" ]; then
+    [ "$launcher_dir/$exec_program" = "$launcher" ] || fail "desktop entry: Exec=$exec_program is not the launcher $launcher"
+  else
+    [ "$exec_program" = "$command" ] || fail "desktop entry: Exec=$exec_program, not the launcher's path $command"
+  fi
   [ "$(value Actions)" = "fullscreen;" ] || fail "desktop entry: Actions is '$(value Actions)'"
   [ "$(value Exec 'Desktop Action fullscreen')" = "$exec_program --fullscreen" ] ||
     fail "desktop entry: the full screen action runs '$(value Exec 'Desktop Action fullscreen')'"

@@ -4,7 +4,7 @@
 # tests/package/deb_test.sh with the same script); then the README's way of
 # uninstalling, which must leave no file and none of the game's folders.
 #
-# usage: layout_test.sh CMAKE BUILD_DIR SOURCE_DIR LAUNCHER_DIR GAME_DIR PICTURE_DIR
+# usage: layout_test.sh CMAKE BUILD_DIR SOURCE_DIR LAUNCHER_DIR GAME_DIR PICTURE_DIR COMMAND
 set -u
 cmake=$1 build=$2 source=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-layout-XXXXXX")
@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
   exit 1
 }
 cp "$build/install_manifest.txt" "$work/manifest"
-bash "$(dirname "$0")/check_layout.sh" "$work/prefix" "$work/prefix" "$4" "$5" "$6" "$source" "$build/zelpic.bgi"
+bash "$(dirname "$0")/check_layout.sh" "$work/prefix" "$work/prefix" "$4" "$5" "$6" "$source" "$7" "$build/zelpic.bgi"
 status=$?
 
 prefix=$work/prefix

@@ -60,10 +60,12 @@ else
 $(sed -n 's/^[<>] /&/p' "$work/files.diff" | sed 's/^</-/; s/^>/+/')"
 fi
 
-# Extracted, never installed: the layout, the launcher and the game.
+# Extracted, never installed: the layout, the launcher and the game. The
+# desktop entry runs the launcher by its full path: /usr/games is not on
+# every session's search path.
 dpkg -x "$deb" "$work/root" || { echo "FAIL: dpkg -x failed"; exit 1; }
-bash "$source/tests/install/check_layout.sh" "$work/root/usr" /usr games lib/games/zelmor share/games/zelmor "$source" ||
-  failures=$((failures + 1))
+bash "$source/tests/install/check_layout.sh" "$work/root/usr" /usr games lib/games/zelmor share/games/zelmor "$source" \
+  /usr/games/zelmor || failures=$((failures + 1))
 
 # A missing picture: the launcher says so and how to put it back.
 cp -a "$work/root" "$work/broken"

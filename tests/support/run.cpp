@@ -27,17 +27,30 @@ RunResult run(const std::vector<std::string>& argv, const RunSettings& settings)
     if (pid == 0) {
         const int null_in = open("/dev/null", O_RDONLY);
         dup2(null_in, 0);
-        if (settings.stdout_path.empty()) {
-            dup2(out_pipe[1], 1);
-        } else {
-            const int out = open(settings.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            if (out < 0 || dup2(out, 1) < 0) _exit(124);
-            close(out);
-        }
-        close(out_pipe[1]);
-        dup2(err_pipe[1], 2);
+        // Standard output or error: the test's pipe, a file, none, or a
+        // pipe nobody reads.
+        const auto give = [](int fd, int test_pipe, const std::string& path, RunSettings::Stream as) {
+            if (!path.empty()) {
+                const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+                if (file < 0 || dup2(file, fd) < 0) _exit(124);
+                close(file);
+            } else if (as == RunSettings::Stream::closed) {
+                close(fd);
+            } else if (as == RunSettings::Stream::reader_gone) {
+                int unread[2];
+                if (pipe(unread) != 0 || dup2(unread[1], fd) < 0) _exit(124);
+                close(unread[0]);
+                close(unread[1]);
+            } else {
+                dup2(test_pipe, fd);
+            }
+            close(test_pipe);
+        };
+        give(1, out_pipe[1], settings.stdout_path, settings.stdout_as);
+        give(2, err_pipe[1], settings.stderr_path, settings.stderr_as);
         close(out_pipe[0]);
         close(err_pipe[0]);
+        signal(SIGPIPE, settings.sigpipe_ignored ? SIG_IGN : SIG_DFL);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         if (limit_mb > 0) {
             const rlimit limit{static_cast<rlim_t>(limit_mb) << 20, static_cast<rlim_t>(limit_mb) << 20};

@@ -26,6 +26,14 @@ struct RunSettings {
     long address_space_mb = 0;       // RLIMIT_AS in megabytes; 0: no limit
     long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes; -1: no limit
     std::string stdout_path;         // its standard output goes into this file (e.g. /dev/full); empty: read
+    std::string stderr_path;         // its standard error likewise
+    // What a standard stream is when it is neither read nor a file: no
+    // stream at all (as with 2>&-), or a pipe whose reader has gone (as into
+    // "| true" once true has ended).
+    enum class Stream { read, closed, reader_gone };
+    Stream stdout_as = Stream::read;  // when stdout_path is empty
+    Stream stderr_as = Stream::read;  // when stderr_path is empty
+    bool sigpipe_ignored = false;     // it starts with SIGPIPE ignored, as some parents leave it; else its default
     long run_as = -1;                // run by root: the user and group id it runs as; -1: as this program
 };
 

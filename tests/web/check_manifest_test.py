@@ -1,6 +1,7 @@
 """web/check_manifest.py over a small site of its own: the real manifest
 with PNGs of the sizes it names passes; each way a manifest and its files
-can disagree fails with a line naming the entry and what is wrong.
+can disagree, or its id can make every copy of the site on a host one
+app, fails with a line naming the entry and what is wrong.
 
     python3 check_manifest_test.py
 """
@@ -97,6 +98,14 @@ class CheckManifest(unittest.TestCase):
             ("no large icon for any use", drop("icons", lambda i: i["src"] in ("icon-512.png", "icon-480.png")), None,
              "icons: none of 512 pixels or more for any use"),
             ("an icon not square", icon("icon-192.png", sizes="192x180"), ("icon-192.png", png(192, 180)), "not square"),
+            # The id is resolved against the start URL's origin, not the
+            # manifest's folder: "./" is the host's root.
+            ("an id of ./", lambda m: m.update(id="./"), None,
+             "id: a site at https://school.example/zelmor/ is the app https://school.example/, outside its folder"),
+            ("an id of the folder's name", lambda m: m.update(id="zelmor/"), None,
+             "a site at https://school.example/class-4b/maps/zelmor/ is the app https://school.example/zelmor/,"),
+            ("a start_url at the host's root", lambda m: m.update(start_url="/"), None,
+             "is the app https://school.example/, outside its folder"),
         ]
         for name, change, file, fault in cases:
             with self.subTest(name):

@@ -28,6 +28,19 @@ const types = {
   'screenshot-wide.png': 'image/png', 'screenshot-narrow.png': 'image/png',
 };
 const compressed = ['index.html', 'zelmor.js', 'service-worker.js', 'zelmor.wasm', 'zelpic.bgi'];
+// Files a school may keep beside the game: each is served with the type of
+// the server's own list (compressed when it is text), and a name with a
+// dot in front, a folder's or a file's, is never served.
+const repeated = (line) => `${line}\n`.repeat(40);
+const besides = [
+  { name: 'notes.txt', body: repeated('Read the map before the quiz.'), type: 'text/plain', encoding: 'gzip' },
+  { name: 'answers.json', body: `[${repeated('"a",').slice(0, -2)}]`, type: 'application/json', encoding: 'gzip' },
+  { name: 'key.svg', body: `<svg xmlns="http://www.w3.org/2000/svg">${repeated('<rect width="1" height="1"/>')}</svg>`,
+    type: 'image/svg+xml', encoding: 'gzip' },
+  { name: 'pupils.zip', body: Buffer.alloc(4096, 7), type: 'application/zip' },
+  { name: '.htpasswd', body: 'teacher:$apr1$salt$0123456789abcdefghijkl\n', status: 403 },
+  { name: '.git/config', body: repeated('[core]'), status: 403 },
+];
 
 // A port of 127.0.0.1 that is free now.
 function freePort() {
@@ -51,7 +64,14 @@ async function startNginx(folder) {
   cpSync(siteDir, site, { recursive: true });
   for (let at = site; at !== folder; at = resolve(at, '..')) chmodSync(at, 0o755);
   chmodSync(folder, 0o755);
-  for (const name of readdirSync(site)) chmodSync(join(site, name), 0o644);
+  for (const { name, body } of besides) {
+    mkdirSync(join(site, name, '..'), { recursive: true });
+    writeFileSync(join(site, name), body);
+  }
+  chmodSync(join(site, '.git'), 0o755);
+  for (const name of [...readdirSync(site), '.git/config']) {
+    if (statSync(join(site, name)).isFile()) chmodSync(join(site, name), 0o644);
+  }
   for (let attempt = 0; ; ++attempt) {
     const port = await freePort();
     const paths = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi']
@@ -193,11 +213,28 @@ test('served by nginx with web/nginx.conf: played, kept, framed, its headers, co
     const policy = answer.headers['content-security-policy'] ?? '';
     assert.match(policy, /script-src 'self' 'wasm-unsafe-eval';/, name);
     assert.doesNotMatch(policy, /frame-ancestors|'unsafe-eval'|\*/, name);
+    assert.equal(answer.headers['referrer-policy'], 'no-referrer', name);
+    assert.equal(answer.headers['cross-origin-opener-policy'], 'same-origin', name);
+    // Full screen for the page itself; the browser's other powers for nobody.
+    const powers = Object.fromEntries((answer.headers['permissions-policy'] ?? '').split(/,\s*/)
+      .map((rule) => rule.split('=')));
+    assert.equal(powers.fullscreen, '(self)', name);
+    for (const power of ['camera', 'microphone', 'geolocation']) assert.equal(powers[power], '()', `${name}: ${power}`);
     if (compressed.includes(name)) {
       assert.equal(answer.headers['content-encoding'], 'gzip', name);
       assert.equal(answer.headers.vary, 'Accept-Encoding', name);
     }
     const body = answer.headers['content-encoding'] === 'gzip' ? gunzipSync(answer.body) : answer.body;
     assert.deepEqual(body, readFileSync(join(siteDir, name)), name);
+  }
+  for (const { name, body, type, encoding, status = 200 } of besides) {
+    const answer = await fetchRaw(server.url + name);
+    assert.equal(answer.status, status, name);
+    if (status !== 200) continue;
+    assert.equal(answer.headers['content-type'], type, name);
+    assert.equal(answer.headers['content-encoding'], encoding, name);
+    assert.equal(answer.headers['x-content-type-options'], 'nosniff', name);
+    const got = encoding === 'gzip' ? gunzipSync(answer.body) : answer.body;
+    assert.deepEqual(got, Buffer.from(body), name);
   }
 });

@@ -229,7 +229,9 @@ test('a server that fails for a while plays the cached picture; a picture taken 
 });
 
 test('the manifest parses, names icons that exist at their sizes, and makes the site installable', async () => {
-  const server = await startServer(siteDir);
+  // Below the root, as a school puts one copy of the site beside another:
+  // the app's identity is its own folder, not the host's root.
+  const server = await startServer(siteDir, { prefix: '/class-4b/zelmor/' });
   try {
     const context = await launchProfile(join(folder, 'profile'));
     const { page, problems } = await visit(context, server.url);
@@ -252,6 +254,7 @@ test('the manifest parses, names icons that exist at their sizes, and makes the 
       assert.equal(icon.type, 'image/png');
     }
     assert.ok(parsed.icons.some((icon) => Number(icon.sizes.split('x')[0]) >= 192), 'an icon of 192 or more');
+    assert.equal((await session.send('Page.getAppId')).appId, server.url);
     const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
     assert.deepEqual(problems, []);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The window's start starts no process: from its start to the title wait
 # the game forks, vforks and executes nothing (threads are fine), with no
-# session bus, with one named by DBUS_SESSION_BUS_ADDRESS and with one only
-# at $XDG_RUNTIME_DIR/bus. Without a bus, libdbus would fork dbus-launch to
-# start one when SDL opens its D-Bus connection; that attempt shows here
-# even where dbus-launch is not installed (its execve fails).
+# session bus, with one named by DBUS_SESSION_BUS_ADDRESS, with one only
+# at $XDG_RUNTIME_DIR/bus, and with autolaunch: among the addresses.
+# Without a bus, libdbus would fork dbus-launch to start one when SDL opens
+# its D-Bus connection; that attempt shows here even where dbus-launch is
+# not installed (its execve fails).
 #
 # usage: window_no_process_test.sh ZELMOR ZELMOR_REPLAY PICTURE
 set -u
@@ -77,4 +78,13 @@ starts_nothing "no session bus, no XDG_RUNTIME_DIR" -
 starts_nothing "an empty DBUS_SESSION_BUS_ADDRESS" - DBUS_SESSION_BUS_ADDRESS= XDG_RUNTIME_DIR="$work/no-bus"
 starts_nothing "the session bus of DBUS_SESSION_BUS_ADDRESS" "$work/user-bus/bus" DBUS_SESSION_BUS_ADDRESS="$bus_address"
 starts_nothing "a user bus at \$XDG_RUNTIME_DIR/bus" "$work/user-bus/bus" XDG_RUNTIME_DIR="$work/user-bus"
+# autolaunch: names no bus (libdbus would run dbus-launch for one): as with
+# the address unset, and in a list its entries are passed over.
+starts_nothing "DBUS_SESSION_BUS_ADDRESS=autolaunch:" - DBUS_SESSION_BUS_ADDRESS=autolaunch: XDG_RUNTIME_DIR="$work/no-bus"
+starts_nothing "autolaunch: with a user bus at \$XDG_RUNTIME_DIR/bus" "$work/user-bus/bus" \
+  DBUS_SESSION_BUS_ADDRESS=autolaunch: XDG_RUNTIME_DIR="$work/user-bus"
+starts_nothing "a bus that is not there, then autolaunch:" - \
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus/bus;autolaunch:scope=*user" XDG_RUNTIME_DIR="$work/no-bus"
+starts_nothing "autolaunch:, then the session's bus" "$work/user-bus/bus" \
+  DBUS_SESSION_BUS_ADDRESS="autolaunch:;$bus_address"
 echo "window no-process test passed"

@@ -10,7 +10,8 @@
 // Screens are separated by a grey band; a short green caption in font 0
 // size 1 names what each screen shows where the game leaves room for it.
 // Exit status: 0 written, 1 the PNG could not be written (or the game's
-// screens took other keys than the sheet gives them), 2 wrong usage.
+// screens took other keys than the sheet gives them, or --help's usage
+// could not be written to standard output), 2 wrong usage.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/graphics_mode.hpp"
+#include "platform/output/standard_output.hpp"
 #include "platform/png/png_image.hpp"
 #include "quiz/bank.hpp"
 #include "quiz/question.hpp"
@@ -269,7 +271,7 @@ IndexedImage sheet() {
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
-        return status_written;
+        return end_standard_output("fontproof", status_written, status_write_failed);
     }
     if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
         std::fputs(usage, stderr);

@@ -1,5 +1,6 @@
 // zelmor-replay: the game on the headless backend, keys from the command
 // line, pauses on a virtual clock. Tests and screenshots use it.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,7 @@ namespace {
 // The exit statuses of zelmor-replay: after a run, the game's own
 // (platform/exit_status.hpp) or the headless backend's, headless_keys_ran_out
 // (3) when the game waits and no key is left and headless_failed (64) when
-// a shot cannot be written; and these of its own.
+// a shot or a line on standard error cannot be written; and these of its own.
 constexpr int status_help = 0;                 // --help or --version printed
 constexpr int status_usage = headless_failed;  // a bad command line, or --help or --version not written: 64 as well
 
@@ -36,16 +37,31 @@ const char* const usage =
     "                  CORRECT TRIES (each after its ms)\n"
     "  --fail-alloc N  the Nth picture block allocation fails\n"
     "Writes one line per wait to standard error (\"<ms>\\t<what waited>\") and\n"
-    "ends with the game's exit status; 3 when the keys run out, 64 on its own errors.\n";
+    "ends with the game's exit status; 3 when the keys run out, 64 on its own errors\n"
+    "(a shot, or a line on standard error, that cannot be written among them).\n";
 
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "zelmor-replay: %s\n", message.c_str());
     std::exit(status_usage);
 }
 
+// A standard stream closed when the program starts is held by /dev/null
+// opened for reading: no file the program opens (the picture, a shot) can
+// become its standard error and take the log's lines, and a line written to
+// it fails as on a closed stream, which the end reports.
+void hold_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // open takes the lowest free descriptor: this one.
+            const int held = open("/dev/null", O_RDONLY);
+            if (held > fd) close(held);
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    hold_closed_standard_streams();
     HeadlessOptions options;
     options.program = "zelmor-replay";
     const char* keys = nullptr;
@@ -97,5 +113,5 @@ int main(int argc, char** argv) {
             fail("cannot write into " + options.shots_dir);
     }
     use_headless_backend(options);
-    return run_game();
+    return headless_exit_status(run_game());
 }

@@ -1,8 +1,11 @@
 // The headless backend.
 #include "headless.hpp"
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.hpp"
@@ -18,6 +21,18 @@ std::size_t next_key = 0;
 std::uint64_t clock_ms = 0;
 int shot_count = 0;
 int allocations = 0;
+// The reason the first line of the log could not be written (standard
+// error full or closed); 0 while every line went out.
+int log_lost = 0;
+
+// One line of the log on standard error, its loss noted.
+[[gnu::format(printf, 1, 2)]] void log_line(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const int written = std::vfprintf(stderr, format, args);
+    va_end(args);
+    if (written < 0 && log_lost == 0) log_lost = errno ? errno : EIO;
+}
 
 // Writes a shot of the screen named after its order and what waited.
 void shot(const char* what) {
@@ -37,19 +52,19 @@ void headless_stop() { shot("end"); }
 void headless_await_key() {
     shot("key");
     if (next_key >= options.keys.size()) {
-        std::fprintf(stderr, "%llu\tkey: none left\n", static_cast<unsigned long long>(clock_ms));
-        std::fprintf(stderr, "%s: the keys ran out while the game waits for a key\n", options.program.c_str());
+        log_line("%llu\tkey: none left\n", static_cast<unsigned long long>(clock_ms));
+        log_line("%s: the keys ran out while the game waits for a key\n", options.program.c_str());
         std::fflush(stdout);
-        std::exit(headless_keys_ran_out);
+        std::exit(headless_exit_status(headless_keys_ran_out));
     }
     const int code = static_cast<unsigned char>(options.keys[next_key++]);
-    std::fprintf(stderr, "%llu\tkey %d\n", static_cast<unsigned long long>(clock_ms), code);
+    log_line("%llu\tkey %d\n", static_cast<unsigned long long>(clock_ms), code);
     queue_key(code);
 }
 
 void headless_pause(int ms) {
     shot("pause");
-    std::fprintf(stderr, "%llu\tpause %d\n", static_cast<unsigned long long>(clock_ms), ms);
+    log_line("%llu\tpause %d\n", static_cast<unsigned long long>(clock_ms), ms);
     if (ms > 0) clock_ms += static_cast<std::uint64_t>(ms);
 }
 
@@ -58,30 +73,35 @@ bool headless_refuses_memory(std::size_t) { return ++allocations == options.fail
 unsigned long long now() { return static_cast<unsigned long long>(clock_ms); }
 
 void trace_text(int x, int y, int colour, int font, int size, const char* text) {
-    std::fprintf(stderr, "%llu\ttext %d %d %d %d %d %s\n", now(), x, y, colour, font, size, text);
+    log_line("%llu\ttext %d %d %d %d %d %s\n", now(), x, y, colour, font, size, text);
 }
 
 void trace_bar(int left, int top, int right, int bottom, int colour) {
-    std::fprintf(stderr, "%llu\tbar %d %d %d %d %d\n", now(), left, top, right, bottom, colour);
+    log_line("%llu\tbar %d %d %d %d %d\n", now(), left, top, right, bottom, colour);
 }
 
-void trace_clear() { std::fprintf(stderr, "%llu\tclear\n", now()); }
+void trace_clear() { log_line("%llu\tclear\n", now()); }
 
 const DrawingObserver tracer{.text = trace_text, .bar = trace_bar, .clear = trace_clear};
 
 void trace_question(int number, const char*, const char*) {
-    if (options.trace) std::fprintf(stderr, "%llu\tquestion %d\n", now(), number);
+    if (options.trace) log_line("%llu\tquestion %d\n", now(), number);
 }
 
 void trace_answer(int number, char key, char right) {
-    if (options.trace) std::fprintf(stderr, "%llu\tanswer %d %c %c\n", now(), number, key, right);
+    if (options.trace) log_line("%llu\tanswer %d %c %c\n", now(), number, key, right);
 }
 
 void trace_score(int correct, int tries) {
-    if (options.trace) std::fprintf(stderr, "%llu\tscore %d %d\n", now(), correct, tries);
+    if (options.trace) log_line("%llu\tscore %d %d\n", now(), correct, tries);
 }
 
-void headless_end(int) { std::fflush(stderr); }
+// The game ends through end_program: with the runner's own status when
+// its log was lost.
+void headless_end(int status) {
+    const int checked = headless_exit_status(status);
+    if (checked != status) std::exit(checked);
+}
 
 const Backend headless_backend{
     .start_graphics = headless_start,
@@ -98,8 +118,22 @@ const Backend headless_backend{
 
 }  // namespace
 
+int headless_exit_status(int status) {
+    std::fflush(stderr);
+    // The game's own lines on standard error (the loader's) count too.
+    if (log_lost == 0 && !std::ferror(stderr)) return status;
+    // Said where it still can be: on standard error, should it take this line.
+    if (log_lost)
+        std::fprintf(stderr, "%s: write error: %s\n", options.program.c_str(), std::strerror(log_lost));
+    else
+        std::fprintf(stderr, "%s: write error\n", options.program.c_str());
+    return headless_failed;
+}
+
 void use_headless_backend(const HeadlessOptions& chosen) {
     options = chosen;
+    log_lost = 0;
+    std::clearerr(stderr);
     next_key = 0;
     clock_ms = 0;
     shot_count = 0;

@@ -14,16 +14,25 @@ struct HeadlessOptions {
 };
 
 // How the headless backend itself ends the program: the keys ran out while
-// the game waits for one, or a shot cannot be written.
+// the game waits for one, or a shot or a line of its log on standard error
+// cannot be written.
 constexpr int headless_keys_ran_out = 3;
 constexpr int headless_failed = 64;
 
 // Makes the headless backend the active one. The wait log and the trace go
 // to standard error; when the keys run out while the game waits for one,
 // the program ends with headless_keys_ran_out, when a shot cannot be
-// written with headless_failed. With trace on, the trace is the drawing
-// layer's observer (set_drawing_observer: "text", "bar" and "clear"
-// lines) and the game's progress ("question", "answer" and "score"
+// written with headless_failed, and so it does, whatever status the game
+// ends with, when a line of the log or of the game on standard error was
+// lost (standard error full or closed). With trace on, the trace is the
+// drawing layer's observer (set_drawing_observer: "text", "bar" and
+// "clear" lines) and the game's progress ("question", "answer" and "score"
 // lines), and with it off there is no observer: either way an observer set
 // before is replaced.
 void use_headless_backend(const HeadlessOptions& options);
+
+// The status the program ends with where the game ends with status: the
+// same, or headless_failed after "PROGRAM: write error: REASON" (where
+// standard error still takes it) when a line on standard error was lost.
+// A main that returns the game's status returns it through this.
+int headless_exit_status(int status);

@@ -289,15 +289,39 @@ void name_window_class() {
     if (!wayland || !*wayland) setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 1);
 }
 
+// A D-Bus address list ("unix:path=/run/user/1000/bus;autolaunch:") without
+// its autolaunch: entries, which libdbus answers by forking dbus-launch.
+std::string without_autolaunch(const std::string& addresses) {
+    std::string kept;
+    for (std::size_t from = 0; from <= addresses.size();) {
+        const std::size_t end = std::min(addresses.find(';', from), addresses.size());
+        const std::string address = addresses.substr(from, end - from);
+        if (!address.empty() && address.rfind("autolaunch:", 0) != 0) kept += (kept.empty() ? "" : ";") + address;
+        from = end + 1;
+    }
+    return kept;
+}
+
 // SDL_Init opens a D-Bus session connection (the game asks nothing of it:
 // it lets the screensaver be and takes no input method). With no session
-// bus named in DBUS_SESSION_BUS_ADDRESS (unset or empty) and no user bus at
-// $XDG_RUNTIME_DIR/bus, libdbus would fork and wait for dbus-launch to
-// start a bus, a process left behind; an address of a kind libdbus does
-// not know makes that connection fail at once instead. A bus the session
-// has is left to it. The game starts no process that could inherit this.
+// bus named in DBUS_SESSION_BUS_ADDRESS (unset, empty, or only autolaunch:,
+// which names none) and no user bus at $XDG_RUNTIME_DIR/bus, libdbus would
+// fork and wait for dbus-launch to start a bus, a process left behind; an
+// address of a kind libdbus does not know makes that connection fail at
+// once instead. A bus the session has is left to it, and an address list's
+// autolaunch: entries are dropped, so that libdbus falls back on none of
+// them. The game starts no process that could inherit this.
 void no_bus_launch() {
-    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); bus && *bus) return;
+    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); bus && *bus) {
+        const std::string named = without_autolaunch(bus);
+        if (!named.empty()) {
+            if (named != bus) setenv("DBUS_SESSION_BUS_ADDRESS", named.c_str(), 1);
+            return;
+        }
+        // Only autolaunch: no bus named, as with the address unset, where
+        // libdbus looks for the user bus itself.
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
         struct stat info {};
         if (::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
