@@ -178,6 +178,7 @@ function zelmorLearningPlatform(line) {
     // The first whole game's feedback has shown every right letter, so the
     // games after it are practice: their answers go, their scores do not.
     scored(correct, tries, whole) {
+      if (!whole) leftUnfinished();
       if (whole && !scoreSet && tries > 0) {
         scoreSet = true;
         statusSet = true;
