@@ -152,7 +152,11 @@ function zelmorLearningPlatform(line) {
     if (finished) return;
     finished = true;
     leftUnfinished();
+    // Finishing saves what was set, but not on every platform of 1.2's
+    // day: what the game left unsaved is committed first.
+    const pending = unsaved;
     set(v2004 ? 'cmi.session_time' : 'cmi.core.session_time', sessionTime());
+    if (pending) commit();
     call('finish', '');
   }
   window.addEventListener('pagehide', finish);

@@ -103,7 +103,8 @@ after(async () => {
 // game's waits (pauses on the browser's clock), then the activity left.
 // Gives the calls the page made, the data model, the page's platform line
 // and results, and what went wrong in the pages.
-async function session({ v, keys, waits, mastery, refuse, inWindow, launch = `/v${v}/${deepPath}index.html?x=1` }) {
+async function session({ v, keys, waits, mastery, refuse, inWindow, launch = `/v${v}/${deepPath}index.html?x=1`,
+                         midGame = false }) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
   try {
     await context.clock.install();
@@ -139,10 +140,12 @@ async function session({ v, keys, waits, mastery, refuse, inWindow, launch = `/v
     let next = 0;
     for (let i = 0; i < waits.length; ++i) {
       await waitForWaits(game, i + 1);
-      if (waits[i] === 'key') await keyboard.press(names[next++]);
-      else await context.clock.runFor(Number(waits[i].split(' ')[1]));
+      // (The keys run out at the wait where the activity is left.)
+      if (waits[i] === 'key' && next < names.length) await keyboard.press(names[next++]);
+      else if (waits[i] !== 'key') await context.clock.runFor(Number(waits[i].split(' ')[1]));
     }
-    const status = await waitForEnd(game);
+    // Left in the middle of a game, the activity goes while the game waits.
+    const status = midGame ? null : await waitForEnd(game);
     const line = await game.textContent('#platform');
     const kept = await game.textContent('#results .kept');
     const results = await game.$$eval('#games h3', (all) => all.map((h) => h.textContent));
@@ -192,6 +195,10 @@ for (const v of ['12', '2004']) {
         mastery: 80, ended: 0, status: judged(false), raw: '76' },
       { name: 'a game left at ESC, then a whole game after Play again: that game\'s score',
         keys: 'xx' + 'ab\\e\\e', again: 'xx' + wrongAt(2) + 'xn', ended: 0, status: completed },
+      { name: 'the activity closed at question 4, with no ESC: incomplete, its three answers',
+        keys: 'xx' + wrongAt(2).slice(0, 3), ended: 3, midGame: true, status: incomplete },
+      { name: 'the activity closed at the score screen: the score was committed',
+        keys: 'xx' + wrongAt(9), ended: 3, midGame: true, status: completed },
       { name: 'in a window of its own: the opener\'s API', keys: 'xx' + wrongAt(7) + 'xn', ended: 0, status: completed,
         inWindow: true },
     ];
@@ -202,8 +209,9 @@ for (const v of ['12', '2004']) {
         try {
           assert.equal(expected.status, c.ended, expected.stderr);
           const want = expectedReport(expected.events, v2004);
-          const got = await session({ v, keys: c.keys, waits: expected.waits, mastery: c.mastery, inWindow: c.inWindow });
-          assert.equal(got.status, c.ended);
+          const got = await session({ v, keys: c.keys, waits: expected.waits, mastery: c.mastery, inWindow: c.inWindow,
+                                      midGame: c.midGame });
+          assert.equal(got.status, c.midGame ? null : c.ended);
           const data = reported(got.data, v2004);
           assert.deepEqual(data.interactions, want.interactions);
           if (c.interactions) assert.equal(data.interactions.length, c.interactions);
@@ -258,9 +266,11 @@ for (const v of ['12', '2004']) {
         assert.equal(count(names.commit), 0);
         return;
       }
+      // A game's end commits at once; a game cut off by the activity's
+      // close is committed as the page finishes.
       const lastSet = calls.findLastIndex((call) => call[0] === names.set && call[1] !== sessionTime);
-      const lastCommit = calls.findLastIndex((call) => call[0] === names.commit);
-      assert.ok(lastCommit > lastSet, 'committed after the last game');
+      const end = c.midGame && want.score === null ? calls.length : setAt(calls, sessionTime);
+      assert.ok(calls.slice(lastSet, end).some((call) => call[0] === names.commit), 'committed after the last game');
       assert.ok(calls.every((call) => call[0] !== names.set || call.at(-1) === 'true'));
       if (c.interactions === 42) {
         // The first game's score is committed before the replay's answers.
