@@ -582,10 +582,11 @@
   layout();
   canvas.focus({ preventScroll: true });
   start();
+  // In a learning platform the platform serves the files: no worker.
+  if (platform) return;
   // The service worker keeps the site for playing offline, where the
   // browser has service workers; the game plays the same without one.
-  // In a learning platform the platform serves the files: no worker.
-  if (!platform && 'serviceWorker' in navigator && window.isSecureContext) {
+  if ('serviceWorker' in navigator && window.isSecureContext) {
     window.addEventListener('load', () => {
       navigator.serviceWorker.register('service-worker.js').catch(() => {});
     });
