@@ -43,9 +43,11 @@ deb_packages="dpkg-dev debhelper devscripts lintian appstream desktop-file-utils
 # process, with and without a session bus (tests/window/window_no_process_test.sh).
 test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base mandoc strace dbus-daemon $deb_packages"
 # The browser version: Debian's Emscripten (it brings node and python3);
-# its tests drive Debian's chromium with npm's playwright-core.
+# its tests drive Debian's chromium with npm's playwright-core, and check
+# the SCORM packages' manifests against the SCORM schemas with xmllint
+# (libxml2-utils).
 web_packages="$game_packages emscripten nodejs python3"
-web_test_packages="$web_packages chromium"
+web_test_packages="$web_packages chromium libxml2-utils"
 # nginx: one browser test serves the site through web/nginx.conf, with an
 # nginx the test starts itself; the package's own service is never started.
 server_test_packages="nginx"

@@ -7,7 +7,8 @@
 #   wasm/    the Emscripten build of the game (web/CMakeLists.txt)
 #   site/    the site, the files a web server serves and nothing else
 # and with --zip also zelmor-web-VERSION.zip of the site, in a folder of that
-# name. At its end it prints each file of the site with its size, raw and
+# name, and the SCORM packages zelmor-scorm12-VERSION.zip and
+# zelmor-scorm2004-VERSION.zip for learning platforms (web/make_scorm.py). At its end it prints each file of the site with its size, raw and
 # under gzip -9.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -67,6 +68,9 @@ if [ "$zip" = yes ]; then
   (cd "$build" && python3 -m zipfile -c "$name.zip" "$name")
   rm -rf "${build:?}/$name"
   echo "wrote $build/$name.zip"
+  # The same site's files as SCORM 1.2 and 2004 packages, for learning
+  # platforms; each checked before it is put in place.
+  python3 "$here/web/make_scorm.py" "$build/site" "$version" "$build"
 fi
 site_sizes "$build/site"
 echo "the site is in $build/site"

@@ -53,6 +53,15 @@
   const games = [];
   let openGame = null;   // the game whose questions are being asked
   let asking = null;     // the question on the screen, waiting for its answer
+  let questionCount = 0; // the questions of a whole game, as the program has them
+
+  // The learning platform that shows the page, or null (web/platform.js):
+  // it gets the answers and the first whole game's score as they come.
+  const platform = zelmorLearningPlatform((text) => { byId('platform').textContent = text; });
+  if (platform) {
+    results.querySelector('.kept').textContent = 'The learning platform was sent each answer and the score of the'
+      + ' first whole game; nothing else is stored or sent.';
+  }
 
   function say(text) { message.textContent = text; }
 
@@ -127,16 +136,20 @@
           games.push(openGame);
         }
         asking = { number, question, choices };
+        if (platform) platform.asked();
       },
       answered(number, key, right) {
         if (stale() || !openGame || !asking) return;
         openGame.answers.push({ ...asking, key, right });
+        if (platform) platform.answered(games.indexOf(openGame) + 1, openGame.answers.at(-1));
         asking = null;
       },
       scored(correct, tries) {
         if (stale()) return;
         if (!openGame) games.push(openGame = { answers: [], score: null });
-        openGame.score = { correct, tries };
+        // A game left by ESC is scored with its question still open.
+        openGame.score = { correct, tries, leftAt: asking ? asking.number : null };
+        if (platform) platform.scored(correct, tries, !asking);
         openGame = null;
         asking = null;
       },
@@ -150,6 +163,7 @@
         // results take room from the canvas and it is drawn smaller.
         if (window.zelmorKeepFrames) report.frameAt.end = canvasRgb();
         showEnd(status);
+        if (platform) platform.ended();
       },
     };
   }
@@ -225,12 +239,18 @@
       const correct = one.score ? one.score.correct : one.answers.filter((a) => a.key === a.right).length;
       const tries = one.score ? one.score.tries : one.answers.length;
       const name = 'Game ' + (index + 1) + ': ';
+      // A game left by ESC says so, and after which question: its count
+      // of right answers is no score of a whole game.
+      const leftAt = one.score ? one.score.leftAt : null;
+      const left = leftAt ? name + 'left at question ' + leftAt + ' of ' + questionCount + '; ' : name;
       if (tries === 0) {
-        part.append(element('h3', name + 'no question answered'));
+        part.append(element('h3', left + 'no question answered'));
         return part;
       }
-      part.append(element('h3', name + correct + ' of ' + tries + ' right (' + Math.trunc(100 * correct / tries) + ' %)'));
+      part.append(element('h3', leftAt ? left + correct + ' of ' + tries + ' answered right'
+        : name + correct + ' of ' + tries + ' right (' + Math.trunc(100 * correct / tries) + ' %)'));
       const wrong = one.answers.filter((a) => a.key !== a.right);
+      if (wrong.length === 0 && leftAt) return part;
       if (wrong.length === 0) {
         part.append(element('p', 'Every answer was right.'));
         return part;
@@ -569,6 +589,8 @@
       const at = module._web_picture(picture.bytes.length);
       if (at) module.HEAPU8.set(picture.bytes, at);
     }
+    // (The start-up figures' empty program asks no question.)
+    questionCount = module._web_question_count ? module._web_question_count() : 0;
     game = module;
     current = module;
     report.programs.push(new WeakRef(module));
@@ -692,6 +714,8 @@
   layout();
   canvas.focus({ preventScroll: true });
   start();
+  // In a learning platform the platform serves the files: no worker.
+  if (platform) return;
   // The service worker keeps the site for playing offline, where the
   // browser has service workers; the game plays the same without one.
   if (serviceWorkers()) {

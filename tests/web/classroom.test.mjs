@@ -60,8 +60,9 @@ function wordsAtWaits(events) {
 }
 
 // The games the trace reports: each question's text and choices as drawn
-// before it was reported, its answers, the score each ends with and the
-// percentage its score screen drew ("Percent = N"; none with no tries).
+// before it was reported, its answers, the score each ends with, the
+// percentage its score screen drew ("Percent = N"; none with no tries) and,
+// for a game left by ESC, the question it was left at.
 function gamesOf(events) {
   const games = [];
   let game = null;
@@ -75,9 +76,11 @@ function gamesOf(events) {
       game.asking = { number: Number(m[1]), question: drawn.at(-2), choices: drawn.at(-1) };
     } else if ((m = /^answer (\d+) (.) (.)$/.exec(event))) {
       game.answers.push({ ...game.asking, key: m[2], right: m[3] });
+      game.asking = null;
     } else if ((m = /^score (\d+) (\d+)$/.exec(event))) {
       if (!game) games.push(game = { answers: [] });
       game.score = { correct: Number(m[1]), tries: Number(m[2]) };
+      game.leftAt = game.asking ? game.asking.number : null;
       const percent = /^Percent = (\d+)$/.exec(drawn.at(-1));
       game.percent = percent ? percent[1] : null;
       game = null;
@@ -87,8 +90,9 @@ function gamesOf(events) {
 }
 
 // The results the page should show for those games, as text: each game's
-// heading, then each wrong answer's question and the answer given and the
-// right one, by letter and option.
+// heading (a game left by ESC names the question it was left at, and no
+// percentage), the line under it, then each wrong answer's question and the
+// answer given and the right one, by letter and option.
 function expectedResults(games) {
   const option = (choices, letter) => {
     const m = new RegExp('\\(' + letter + '\\)(.*?)\\s*(\\([a-d]\\)|$)').exec(choices);
@@ -97,13 +101,16 @@ function expectedResults(games) {
   return games.map((game, i) => {
     const { correct, tries } = game.score;
     assert.equal(game.percent === null, tries === 0, 'a percentage on the score screen exactly when there were tries');
-    const heading = `Game ${i + 1}: ` + (tries === 0 ? 'no question answered'
-      : `${correct} of ${tries} right (${game.percent} %)`);
+    const left = game.leftAt ? `left at question ${game.leftAt} of 21; ` : '';
+    const heading = `Game ${i + 1}: ` + left + (tries === 0 ? 'no question answered'
+      : left ? `${correct} of ${tries} answered right` : `${correct} of ${tries} right (${game.percent} %)`);
     const wrong = game.answers.filter((a) => a.key !== a.right).map((a) => ({
       number: a.number, question: a.question,
       given: `Answered ${option(a.choices, a.key)}; right: ${option(a.choices, a.right)}.`,
     }));
-    return { heading, wrong };
+    const under = tries === 0 ? [] : wrong.length > 1 ? [`Answered wrong (${wrong.length}):`]
+      : wrong.length === 1 ? ['Answered wrong:'] : left ? [] : ['Every answer was right.'];
+    return { heading, under, wrong };
   });
 }
 
@@ -111,6 +118,7 @@ function expectedResults(games) {
 function shownResults(page) {
   return page.$$eval('#games > section', (sections) => sections.map((section) => ({
     heading: section.querySelector('h3').textContent,
+    under: [...section.querySelectorAll(':scope > p')].map((p) => p.textContent),
     wrong: [...section.querySelectorAll('li')].map((li) => ({
       number: li.value, question: li.firstChild.textContent, given: li.querySelector('.given').textContent,
     })),
@@ -179,10 +187,12 @@ describe('the results after the game', () => {
   const cases = [
     { name: 'a whole game with three wrong answers, N at the offer', keys: 'xx' + wrongAt(3, 8, 21) + 'xn', status: 0 },
     { name: 'every answer right', keys: 'xx' + answers + 'xn', status: 0 },
-    { name: 'two of three, then ESC: the percentage truncated as the score screen has it',
+    { name: 'two of three, then ESC: left at question 4, with no percentage',
       keys: 'xx' + wrongAt(3).slice(0, 3) + '\\e\\e', status: 1 },
     { name: 'ESC at question 5: the four answered, the open one not listed', keys: 'xx' + wrongAt(2).slice(0, 4) + '\\e\\e',
       status: 1 },
+    { name: 'ESC at question 5 after four right answers: left, not full marks', keys: 'xx' + answers.slice(0, 4) + '\\e\\e',
+      status: 1, heading: 'Game 1: left at question 5 of 21; 4 of 4 answered right' },
     { name: 'ESC at the first question: none answered', keys: 'xx\\e\\e', status: 1 },
     { name: 'a second game after Y, left by ESC after two wrong answers',
       keys: 'xx' + wrongAt(1) + 'xY' + 'ca\\e\\e', status: 1 },
@@ -199,6 +209,7 @@ describe('the results after the game', () => {
         }), c.status);
         const results = expectedResults(gamesOf(expected.events));
         assert.deepEqual(await shownResults(page), results);
+        if (c.heading) assert.equal(results[0].heading, c.heading);
         assert.ok(await page.isVisible('#results'));
         assert.ok(await page.isVisible('#print'));
         assert.deepEqual(problems, []);
@@ -237,7 +248,8 @@ describe('the results after the game', () => {
       const games = [...gamesOf(expected[0].events), ...gamesOf(expected[1].events)];
       const shown = await shownResults(page);
       assert.deepEqual(shown, expectedResults(games));
-      assert.deepEqual(shown.map((g) => g.heading), ['Game 1: no question answered', 'Game 2: 0 of 1 right (0 %)']);
+      assert.deepEqual(shown.map((g) => g.heading), ['Game 1: left at question 1 of 21; no question answered',
+                                                     'Game 2: left at question 2 of 21; 0 of 1 answered right']);
       assert.deepEqual(problems, []);
       await context.close();
     } finally {
@@ -443,7 +455,8 @@ describe('axe finds no violation', () => {
   const cases = [
     { name: 'at the title', keys: '', waits: 1 },
     { name: 'at a question', keys: 'xx', waits: 3 },
-    { name: 'at the results', keys: 'xx' + wrongAt(1, 2) + 'xn', end: true },
+    // Every answer wrong: the list is longer than its room and scrolls.
+    { name: 'at the results', keys: 'xx' + allWrong + 'xn', end: true, scrolls: true },
   ];
   for (const c of cases) {
     for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844, touch: true }]) {
@@ -464,6 +477,9 @@ describe('axe finds no violation', () => {
               await page.keyboard.press(names[i]);
             }
             await waitForWaits(page, c.waits);
+          }
+          if (c.scrolls) {
+            assert.ok(await page.$eval('#results', (r) => r.scrollHeight > r.clientHeight), 'the results scroll');
           }
           const found = await new AxeBuilder({ page }).analyze();
           assert.deepEqual(found.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`), []);
