@@ -229,7 +229,12 @@ for (const v of ['12', '2004']) {
               assert.ok(drawn.includes(question) && drawn.includes(options), description);
             }
           }
-          assert.match(data.sessionTime, v2004 ? /^PT\d+H\d+M\d+\.\d\dS$/ : /^\d{2,4}:\d\d:\d\d\.\d\d$/);
+          // The session time as the page sent it, once; the runtime keeps
+          // it in a spelling of its own ("00:00:00.2" for "00:00:00.20").
+          const sent = got.calls.filter((call) => call[1] === (v2004 ? 'cmi.session_time' : 'cmi.core.session_time'));
+          assert.equal(sent.length, 1, 'the session time set once');
+          assert.match(sent[0][2], v2004 ? /^PT\d+H\d+M\d+\.\d\dS$/ : /^\d{2,4}:\d\d:\d\d\.\d\d$/);
+          assert.ok(data.sessionTime, 'the runtime holds the session time');
           assert.equal(got.line, '', 'the platform took every call');
           assert.equal(got.workers, 0, 'no service worker in a platform');
           assert.match(got.kept, /learning platform/);
