@@ -8,7 +8,6 @@
 # usage: deb_test.sh PACKAGE.deb SOURCE_DIR
 set -u
 deb=$1 source=$(cd "$2" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-deb-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
