@@ -64,6 +64,44 @@ dpkg -x "$deb" "$work/root" || { echo "FAIL: dpkg -x failed"; exit 1; }
 bash "$source/tests/install/check_layout.sh" "$work/root/usr" /usr games lib/games/zelmor share/games/zelmor "$source" ||
   failures=$((failures + 1))
 
+# Hardening: hardening-check finds every protection it knows in each
+# program. Stack clash protection shows in the code only where a function's
+# frame outgrows a page, and where no function's does it is "unknown": the
+# compile lines kept in the debug symbols (the dbgsym package beside this
+# one) must then name it, as every one must name x86's control-flow
+# protection where the program is marked for it.
+dbgsym=$(dirname "$deb")/zelmor-dbgsym_${version}_$(dpkg-deb -f "$deb" Architecture).deb
+: >"$work/producers"
+if [ -f "$dbgsym" ] && dpkg -x "$dbgsym" "$work/dbgsym"; then
+  while IFS= read -r -d '' file; do
+    objcopy --decompress-debug-sections "$file" "$work/plain.debug" &&
+      strings -a "$work/plain.debug" | grep '^GNU C' >>"$work/producers"
+  done < <(find "$work/dbgsym" -type f -print0)
+fi
+[ -s "$work/producers" ] || fail "no compile lines in the debug symbols $dbgsym"
+# every_compile_line FLAG: each compile line of the debug symbols names FLAG.
+every_compile_line() { [ -s "$work/producers" ] && ! grep -qv -e "$1" "$work/producers"; }
+hardened=0
+for program in usr/lib/games/zelmor/zelmor usr/bin/zelpic usr/bin/zelmap; do
+  report=$(hardening-check "$work/root/$program" 2>&1)
+  lacking=$(printf '%s\n' "$report" | grep -E ': no(,|$)')
+  [ -z "$lacking" ] || fail "hardening-check $program: $lacking"
+  if printf '%s\n' "$report" | grep -q 'Stack clash protection: unknown'; then
+    every_compile_line -fstack-clash-protection || {
+      fail "$program: stack clash protection neither found nor in every compile line"
+      lacking=stack-clash
+    }
+  fi
+  if printf '%s\n' "$report" | grep -q 'Control flow integrity: yes'; then
+    every_compile_line -fcf-protection || {
+      fail "$program: marked for control-flow protection, yet not every compile line asks for it"
+      lacking=cf-protection
+    }
+  fi
+  [ -z "$lacking" ] && hardened=$((hardened + 1))
+done
+[ "$hardened" -eq 3 ] && echo "ok: hardening-check finds every protection in the three programs (stack clash protection, where no frame shows it, in every compile line)"
+
 # A missing picture: the launcher says so and how to put it back.
 cp -a "$work/root" "$work/broken"
 rm "$work/broken/usr/share/games/zelmor/zelpic.bgi"
