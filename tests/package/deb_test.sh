@@ -2,8 +2,10 @@
 # Checks a built Debian package of the game without installing it on this
 # machine: its control fields and Depends, its exact file list, the layout
 # of its files (tests/install/check_layout.sh: desktop entry, metainfo,
-# icons, manual pages), the launcher's hint when a file is missing, and the
-# game extracted from it played under Xvfb to its first question.
+# icons, manual pages), its programs' hardening (hardening-check, and the
+# compile lines in the dbgsym package beside it), the launcher's hint when a
+# file is missing, and the game extracted from it played under Xvfb to its
+# first question.
 #
 # usage: deb_test.sh PACKAGE.deb SOURCE_DIR
 set -u
@@ -69,8 +71,11 @@ bash "$source/tests/install/check_layout.sh" "$work/root/usr" /usr games lib/gam
 # frame outgrows a page, and where no function's does it is "unknown": the
 # compile lines kept in the debug symbols (the dbgsym package beside this
 # one) must then name it, as every one must name x86's control-flow
-# protection where the program is marked for it.
-dbgsym=$(dirname "$deb")/zelmor-dbgsym_${version}_$(dpkg-deb -f "$deb" Architecture).deb
+# protection where the program is marked for it. That protection is x86's
+# alone: elsewhere hardening-check is told not to look for it.
+arch=$(dpkg-deb -f "$deb" Architecture)
+case $arch in amd64 | i386 | x32) cf_check=() ;; *) cf_check=(--nocfprotection) ;; esac
+dbgsym=$(dirname "$deb")/zelmor-dbgsym_${version}_$arch.deb
 : >"$work/producers"
 if [ -f "$dbgsym" ] && dpkg -x "$dbgsym" "$work/dbgsym"; then
   while IFS= read -r -d '' file; do
@@ -83,7 +88,7 @@ fi
 every_compile_line() { [ -s "$work/producers" ] && ! grep -qv -e "$1" "$work/producers"; }
 hardened=0
 for program in usr/lib/games/zelmor/zelmor usr/bin/zelpic usr/bin/zelmap; do
-  report=$(hardening-check "$work/root/$program" 2>&1)
+  report=$(hardening-check "${cf_check[@]}" "$work/root/$program" 2>&1)
   lacking=$(printf '%s\n' "$report" | grep -E ': no(,|$)')
   [ -z "$lacking" ] || fail "hardening-check $program: $lacking"
   if printf '%s\n' "$report" | grep -q 'Stack clash protection: unknown'; then
