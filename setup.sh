@@ -13,15 +13,19 @@
 #   bash setup.sh web build   only builds, and writes build-web/zelmor-web-VERSION.zip
 #   bash setup.sh deb    installs the package build tools and builds the Debian
 #                        package build-deb/zelmor_VERSION_ARCH.deb, checked by lintian
+#   bash setup.sh deb clean   builds the source package and, from it, the package
+#                        with all its tests in a fresh Debian 12 chroot (pbuilder,
+#                        from this machine's apt sources) into build-deb-clean/
 # Run as root, or as a user who may use sudo.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 what=${1:-}
 case "$what" in
-  play|test|deb) ;;
+  play|test) ;;
+  deb) [ -z "${2:-}" ] || [ "$2" = clean ] || { echo "usage: bash setup.sh deb [clean]" >&2; exit 2; } ;;
   web) [ -z "${2:-}" ] || [ "$2" = build ] || { echo "usage: bash setup.sh web [build]" >&2; exit 2; } ;;
-  *) echo "usage: bash setup.sh play|test|deb|web [build]" >&2; exit 2 ;;
+  *) echo "usage: bash setup.sh play|test|deb [clean]|web [build]" >&2; exit 2 ;;
 esac
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -41,7 +45,8 @@ deb_packages="dpkg-dev debhelper devscripts lintian appstream desktop-file-utils
 # mandoc: its lint checks the manual pages (tests/install/check_layout.sh).
 # strace and dbus-daemon: the test that the window's start starts no
 # process, with and without a session bus (tests/window/window_no_process_test.sh).
-test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base mandoc strace dbus-daemon $deb_packages"
+# autopkgtest: the package's own tests (debian/tests) on the installed package.
+test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base mandoc strace dbus-daemon $deb_packages autopkgtest"
 # The browser version: Debian's Emscripten (it brings node and python3);
 # its tests drive Debian's chromium with npm's playwright-core, and check
 # the SCORM packages' manifests against the SCORM schemas with xmllint
@@ -113,8 +118,49 @@ build_deb() {
     echo "lintian: no errors or warnings"
 }
 
+# The package as a build daemon builds it: the source package made from a
+# copy of this tree, then built with its tests in a new Debian 12 chroot
+# that holds only the essential packages and the build dependencies
+# (pbuilder; the chroot is made anew each time, from the bookworm,
+# bookworm-updates and bookworm-security sources this machine's apt uses),
+# as pbuilder's own user, without a network. Everything stays in
+# build-deb-clean/: the chroot's tarball and work folder under chroot/, the
+# results beside the source package. The package's path in $deb.
+build_deb_clean() {
+  # shellcheck disable=SC2086
+  install $deb_packages pbuilder debootstrap
+  local version arch top copy sources mirror other base
+  version=$(dpkg-parsechangelog -S Version)
+  arch=$(dpkg --print-architecture)
+  top=$PWD/build-deb-clean
+  copy=$top/zelmor-$version
+  # The archive's addresses as apt has them, whatever form its sources take:
+  # "500 URI SUITE/main ARCH Packages" in apt-cache policy.
+  sources=$(apt-cache policy | awk -v arch="$arch" '
+    $4 == arch && $5 == "Packages" && $3 ~ /^bookworm(-updates|-security)?\/main$/ {
+      sub(/\/main$/, "", $3); print $3, $2 }')
+  mirror=$(printf '%s\n' "$sources" | awk '$1 == "bookworm" { print $2; exit }')
+  [ -n "$mirror" ] || { echo "setup.sh: apt has no source of bookworm's main for $arch" >&2; return 1; }
+  other=$(printf '%s\n' "$sources" | awk '$1 != "bookworm" { printf "%sdeb %s %s main", sep, $2, $1; sep = "|" }')
+  as_root rm -rf --one-file-system "$top"
+  mkdir -p "$copy" "$top/chroot/build"
+  tar -cf - --exclude-vcs --exclude='./build*' --exclude=./out --exclude=node_modules . | tar -xf - -C "$copy"
+  (cd "$copy" && dpkg-buildpackage -S -us -uc -d) || return 1
+  base=$top/chroot/base.tgz
+  echo "pbuilder: a new bookworm chroot from $mirror${other:+ (and ${other//|/, })}"
+  as_root pbuilder create --basetgz "$base" --buildplace "$top/chroot/build" --distribution bookworm \
+    --mirror "$mirror" ${other:+--othermirror "$other"} --aptcache "" || return 1
+  as_root env DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$jobs" \
+    pbuilder build --basetgz "$base" --buildplace "$top/chroot/build" --aptcache "" \
+    --buildresult "$top" "$top/zelmor_$version.dsc" || return 1
+  deb=build-deb-clean/zelmor_${version}_$arch.deb
+  echo "lintian:"
+  lintian --fail-on error,warning "build-deb-clean/zelmor_${version}_$arch.changes" &&
+    echo "lintian: no errors or warnings"
+}
+
 if [ "$what" = deb ]; then
-  build_deb
+  if [ "${2:-}" = clean ]; then build_deb_clean; else build_deb; fi
   echo "built $deb"
   exit 0
 fi
@@ -239,13 +285,33 @@ fi
 
 # The Debian package, built without its tests (they ran above), checked by
 # lintian, its file list and Depends, its desktop entry and metainfo, its
-# layout, and the game extracted from it played under Xvfb to the first
-# question; never installed on this machine.
+# layout, its programs' hardening, and the game extracted from it played
+# under Xvfb to the first question. Then its own tests (debian/tests) on
+# the package installed on this machine, as Debian's CI runs them
+# (autopkgtest's null runner); it is purged again afterwards, unless a
+# zelmor package was installed before (which the new one has replaced).
 section "Debian package"
 deb_start=$SECONDS
+autopkgtest_result="not run"
 if DEB_BUILD_OPTIONS=nocheck build_deb >"$logs/deb.log" 2>&1; then
   sed -n '/^lintian:/,$p' "$logs/deb.log"
   bash tests/package/deb_test.sh "$deb" . 2>&1 | tee "$logs/deb-test.log" || failed="$failed package-checks"
+  installed_before=$(dpkg-query -W -f '${db:Status-Status}' zelmor 2>/dev/null || true)
+  echo "autopkgtest (debian/tests on the installed package):"
+  if as_root autopkgtest "${deb%.deb}.changes" -- null >"$logs/autopkgtest.log" 2>&1; then
+    autopkgtest_result="passed"
+  else
+    autopkgtest_result="FAILED (status $?)"
+    cat "$logs/autopkgtest.log"
+    failed="$failed autopkgtest"
+  fi
+  # Its closing table: each test's name and result.
+  awk '/ @@@@@@@@@@@@@@@@@@@@ summary$/ { on = 1; next } /^autopkgtest \[/ { on = 0 } on' "$logs/autopkgtest.log" |
+    tee "$logs/autopkgtest-summary.log"
+  if [ "$installed_before" != installed ]; then
+    as_root dpkg --purge zelmor zelmor-dbgsym >/dev/null 2>&1 ||
+      echo "setup.sh: the zelmor package could not be purged again" >&2
+  fi
 else
   tail -n 40 "$logs/deb.log"
   failed="$failed package"
@@ -264,6 +330,7 @@ echo "browser tests:    $(grep -E '^# (pass|fail) ' "$logs/web.log" | tr '\n' ' 
 skipped tap "$logs/web.log"
 echo "Debian package:   $(tail -n1 "$logs/deb-test.log" 2>/dev/null || echo "not built"), $deb_result"
 echo "  skipped:        the package build's own tests (DEB_BUILD_OPTIONS=nocheck: the first part ran them)"
+echo "  autopkgtest:    $autopkgtest_result: $(awk '{ printf "%s%s %s", sep, $1, $2; sep = ", " }' "$logs/autopkgtest-summary.log" 2>/dev/null)"
 [ -n "$failed" ] && echo "FAILED:$failed"
 # Last, the main run: what it skipped, then ctest's own closing line.
 echo "build and all tests:"

@@ -3,7 +3,7 @@
 # and the tools runnable, the picture, a desktop entry and metainfo that the
 # validators pass and that name each other, the icons at the sizes their
 # folders say, the map source, and manual pages that render without a
-# warning (groff, and mandoc's lint but for its style notes), titled with
+# warning (groff, and mandoc's lint down to its style notes), titled with
 # the release's version and date, whose FILES section names the installed
 # paths.
 #
@@ -56,11 +56,14 @@ icon=zelmor
 if [ ! -f "$desktop" ]; then
   fail "share/applications/$id.desktop is not installed"
 else
-  said=$(desktop-file-validate "$desktop" 2>&1)
+  # The entry stands under two main categories on purpose, Game and
+  # Education (a school's menu shows the latter): the validator's hint that
+  # it may then show twice is the one word let pass.
+  said=$(desktop-file-validate "$desktop" 2>&1 | grep -vF 'contains more than one main category; application might appear more than once in the application menu')
   [ -z "$said" ] || fail "desktop-file-validate: $said"
   # The value of a key in the main group (or in the group given).
   value() { sed -n "/^\[${2:-Desktop Entry}\]$/,/^\[/s/^$1=//p" "$desktop"; }
-  [ "$(value Categories)" = "Game;KidsGame;" ] || fail "desktop entry: Categories is '$(value Categories)'"
+  [ "$(value Categories)" = "Game;KidsGame;Education;Geography;" ] || fail "desktop entry: Categories is '$(value Categories)'"
   for word in geography map quiz school; do
     case ";$(value Keywords)" in *";$word;"*) ;; *) fail "desktop entry: no keyword $word in '$(value Keywords)'" ;; esac
   done
@@ -112,9 +115,9 @@ for size in 48 256; do
 done
 
 # The manual pages render with no warning, neither groff's nor mandoc's
-# (its lint at level warning: its style notes are left out), and are
-# titled with the release's version and date; the game's names its files
-# where this installation put them. A package's pages are compressed.
+# (its lint down to its style notes, such as a source line over 80 bytes),
+# and are titled with the release's version and date; the game's names its
+# files where this installation put them. A package's pages are compressed.
 page_text() { if [ -f "$1" ]; then cat -- "$1"; else zcat -- "$1.gz"; fi; }
 for page in man6/zelmor.6 man1/zelpic.1 man1/zelmap.1; do
   file=$tree/share/man/$page
@@ -124,9 +127,9 @@ for page in man6/zelmor.6 man1/zelpic.1 man1/zelmap.1; do
   else
     warnings=$(page_text "$file" | groff -man -ww -z 2>&1)
     [ -z "$warnings" ] || fail "$page has warnings: $warnings"
-    lint=$(page_text "$file" | mandoc -T lint -W warning 2>&1)
+    lint=$(page_text "$file" | mandoc -T lint -W style 2>&1)
     lint_status=$?
-    [ "$lint_status" -eq 0 ] && [ -z "$lint" ] || fail "$page: mandoc -T lint -W warning ($lint_status): $lint"
+    [ "$lint_status" -eq 0 ] && [ -z "$lint" ] || fail "$page: mandoc -T lint -W style ($lint_status): $lint"
     title=$(echo "${name%.*}" | tr a-z A-Z)
     heading=".TH $title ${name##*.} \"$date\" \"Zelmor Map $version\" "
     page_text "$file" | head -n1 | grep -qF "$heading" ||

@@ -2,13 +2,14 @@
 # Checks a built Debian package of the game without installing it on this
 # machine: its control fields and Depends, its exact file list, the layout
 # of its files (tests/install/check_layout.sh: desktop entry, metainfo,
-# icons, manual pages), the launcher's hint when a file is missing, and the
-# game extracted from it played under Xvfb to its first question.
+# icons, manual pages), its programs' hardening (hardening-check, and the
+# compile lines in the dbgsym package beside it), the launcher's hint when a
+# file is missing, and the game extracted from it played under Xvfb to its
+# first question.
 #
 # usage: deb_test.sh PACKAGE.deb SOURCE_DIR
 set -u
 deb=$1 source=$(cd "$2" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-deb-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -66,6 +67,47 @@ fi
 dpkg -x "$deb" "$work/root" || { echo "FAIL: dpkg -x failed"; exit 1; }
 bash "$source/tests/install/check_layout.sh" "$work/root/usr" /usr games lib/games/zelmor share/games/zelmor "$source" \
   /usr/games/zelmor || failures=$((failures + 1))
+
+# Hardening: hardening-check finds every protection it knows in each
+# program. Stack clash protection shows in the code only where a function's
+# frame outgrows a page, and where no function's does it is "unknown": the
+# compile lines kept in the debug symbols (the dbgsym package beside this
+# one) must then name it, as every one must name x86's control-flow
+# protection where the program is marked for it. That protection is x86's
+# alone: elsewhere hardening-check is told not to look for it.
+arch=$(dpkg-deb -f "$deb" Architecture)
+case $arch in amd64 | i386 | x32) cf_check=() ;; *) cf_check=(--nocfprotection) ;; esac
+dbgsym=$(dirname "$deb")/zelmor-dbgsym_${version}_$arch.deb
+: >"$work/producers"
+if [ -f "$dbgsym" ] && dpkg -x "$dbgsym" "$work/dbgsym"; then
+  while IFS= read -r -d '' file; do
+    objcopy --decompress-debug-sections "$file" "$work/plain.debug" &&
+      strings -a "$work/plain.debug" | grep '^GNU C' >>"$work/producers"
+  done < <(find "$work/dbgsym" -type f -print0)
+fi
+[ -s "$work/producers" ] || fail "no compile lines in the debug symbols $dbgsym"
+# every_compile_line FLAG: each compile line of the debug symbols names FLAG.
+every_compile_line() { [ -s "$work/producers" ] && ! grep -qv -e "$1" "$work/producers"; }
+hardened=0
+for program in usr/lib/games/zelmor/zelmor usr/bin/zelpic usr/bin/zelmap; do
+  report=$(hardening-check "${cf_check[@]}" "$work/root/$program" 2>&1)
+  lacking=$(printf '%s\n' "$report" | grep -E ': no(,|$)')
+  [ -z "$lacking" ] || fail "hardening-check $program: $lacking"
+  if printf '%s\n' "$report" | grep -q 'Stack clash protection: unknown'; then
+    every_compile_line -fstack-clash-protection || {
+      fail "$program: stack clash protection neither found nor in every compile line"
+      lacking=stack-clash
+    }
+  fi
+  if printf '%s\n' "$report" | grep -q 'Control flow integrity: yes'; then
+    every_compile_line -fcf-protection || {
+      fail "$program: marked for control-flow protection, yet not every compile line asks for it"
+      lacking=cf-protection
+    }
+  fi
+  [ -z "$lacking" ] && hardened=$((hardened + 1))
+done
+[ "$hardened" -eq 3 ] && echo "ok: hardening-check finds every protection in the three programs (stack clash protection, where no frame shows it, in every compile line)"
 
 # A missing picture: the launcher says so and how to put it back.
 cp -a "$work/root" "$work/broken"

@@ -3,10 +3,29 @@
 # libpng's error jumps back out of the reader after the row table is taken,
 # and the reader must still give that memory back. Any definite leak or
 # memory error fails the test.
-#   png_leak_test.sh ZELPIC PICTURE.bgi
+#
+# Without valgrind the test fails where Debian has valgrind for the
+# machine's architecture (the package's Build-Depends name them, in
+# debian/control) and skips, saying why, where it has none; built for
+# another architecture and run under an emulator, it skips: valgrind runs
+# no program of another architecture.
+#   png_leak_test.sh ZELPIC PICTURE.bgi SOURCE_DIR [EMULATOR]
 set -euo pipefail
-zelpic=$1 picture=$2
-command -v valgrind >/dev/null || { echo "FAIL: valgrind is not installed"; exit 1; }
+zelpic=$1 picture=$2 source=$3 emulator=${4:-}
+if [ -n "$emulator" ]; then
+  echo "SKIP: valgrind cannot run zelpic built for another architecture (run under $emulator)"
+  exit 77
+fi
+if ! command -v valgrind >/dev/null; then
+  arch=$(dpkg --print-architecture 2>/dev/null || true)
+  archs=$(sed -n 's/^ *valgrind \[\([^]]*\)\].*/\1/p' "$source/debian/control")
+  [ -n "$archs" ] || { echo "FAIL: debian/control names no architectures for valgrind"; exit 1; }
+  case " $archs " in
+    *" ${arch:-none} "*) echo "FAIL: valgrind is not installed (apt-get install valgrind)"; exit 1 ;;
+  esac
+  echo "SKIP: valgrind is not installed, and Debian has none for ${arch:-this system}"
+  exit 77
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-png-leak-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

@@ -47,7 +47,7 @@ const std::string out_of_heap = "Showit> Out of heap space.\r\nShowit> Press any
             std::signal(SIGTTOU, SIG_DFL);
         }
         if (chdir(folder.c_str()) != 0) _exit(126);
-        std::freopen("/dev/null", "w", stderr);
+        if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(124);
         execl(ZELMOR_REPLAY, ZELMOR_REPLAY, "--fail-alloc", "1", "xx", static_cast<char*>(nullptr));
         _exit(127);
     }

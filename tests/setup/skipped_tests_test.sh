@@ -2,7 +2,8 @@
 # tests/support/skipped_tests.sh, which setup.sh's summary takes the skipped
 # tests from: on the logs of a real CTest run of a small project whose tests
 # skip as GoogleTest's do (its message after "FILE:LINE: Skipped"), by
-# return code and by being disabled, with names that hold slashes, the
+# return code (with a script's "SKIP: REASON" and without) and by being
+# disabled, with names that hold slashes, the
 # parameterised tests' "  # GetParam() = VALUE" (left out), and a passing
 # test whose output looks like a skip; on node --test's TAP output
 # with skipped tests and subtests (node_test.tap); and on logs of runs
@@ -58,6 +59,8 @@ gtest_skip(Two.Lines "no X server here" "(DISPLAY is not set)")
 gtest_skip(Without.A.Word)
 add_test(NAME by_return_code COMMAND sh -c "exit 77")
 set_tests_properties(by_return_code PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME script_says_why COMMAND sh -c "echo checking; echo 'SKIP: valgrind is not installed: Debian has none for riscv64'; exit 77")
+set_tests_properties(script_says_why PROPERTIES SKIP_RETURN_CODE 77)
 add_test(NAME turned_off COMMAND true)
 set_tests_properties(turned_off PROPERTIES DISABLED TRUE)
 add_test(NAME Says.Skipped.But.Runs COMMAND sh -c "echo 'notes.cpp:1: Skipped'; echo 'not a reason'")
@@ -69,10 +72,11 @@ if "$cmake" -S "$work/project" -B "$work/build" >"$work/configure.log" 2>&1; the
 the sanitizers' shadow memory does not fit an address-space limit (2): Tools/UnderALimit.Answer/DevZero, Tools/UnderALimit.Answer/AFifo
 no X server here (DISPLAY is not set) (1): Two.Lines
 no reason given (2): Without.A.Word, by_return_code
+valgrind is not installed: Debian has none for riscv64 (1): script_says_why
 disabled (1): turned_off" \
     bash "$script" ctest "$work/console.log" "$work/build/Testing/Temporary/LastTest.log"
   expect "without CTest's own log, the names alone" \
-"no reason given (6): Loader.AnUnreadableFile, Tools/UnderALimit.Answer/DevZero, Tools/UnderALimit.Answer/AFifo, Two.Lines, Without.A.Word, by_return_code
+"no reason given (7): Loader.AnUnreadableFile, Tools/UnderALimit.Answer/DevZero, Tools/UnderALimit.Answer/AFifo, Two.Lines, Without.A.Word, by_return_code, script_says_why
 disabled (1): turned_off" \
     bash "$script" ctest "$work/console.log" "$work/no-such.log"
   "$ctest" --test-dir "$work/build" -R '^Plain' >"$work/plain.log" 2>&1

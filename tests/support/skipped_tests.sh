@@ -3,7 +3,8 @@
 #   skipped_tests.sh ctest CONSOLE_LOG LAST_TEST_LOG
 #       CTest's output (its list of the tests that did not run) and its
 #       Testing/Temporary/LastTest.log, which holds each test's own output:
-#       a GoogleTest skip's message is the text after "FILE:LINE: Skipped"
+#       a GoogleTest skip's message is the text after "FILE:LINE: Skipped",
+#       a script's the text after "SKIP: " on a line of its own
 #   skipped_tests.sh tap LOG
 #       node --test's TAP output: "ok N - NAME # SKIP REASON", a subtest's
 #       name after its parents' ("GROUP > NAME")
@@ -36,12 +37,14 @@ case ${1:-} in
       # A parameterised GoogleTest test is named "NAME  # GetParam() = VALUE".
       function bare(name) { sub(/  # GetParam\(\) = .*$/, "", name); return name }
       # LastTest.log: each test begins "N/M Test: NAME"; GoogleTest writes
-      # "FILE:LINE: Skipped", the message, then "[  SKIPPED ] TEST".
+      # "FILE:LINE: Skipped", the message, then "[  SKIPPED ] TEST"; a
+      # script that skips says "SKIP: REASON".
       FILENAME == ARGV[1] {
         if (match($0, /^[0-9]+\/[0-9]+ Test: /)) { name = bare(substr($0, RLENGTH + 1)); taking = 0; next }
         if (name != "" && !(name in reason) && /: Skipped$/) { taking = 1; reason[name] = ""; next }
         if (taking && (/^\[  SKIPPED \]/ || /^<end of output>$/)) { taking = 0; next }
         if (taking && $0 != "") reason[name] = reason[name] (reason[name] == "" ? "" : " ") $0
+        if (!taking && name != "" && !(name in reason) && sub(/^SKIP: /, "")) reason[name] = $0
         next
       }
       # The console: "The following tests did not run:", then

@@ -522,15 +522,67 @@ TEST_F(Outputs, TheReplacedFilesModeIsKeptAndANewFileTakesTheUmask) {
     umask(old_mask);
 }
 
+// What the tools are when root's tests run them as another user (nobody):
+// copies of them and of the files they read, in a folder of the suite's
+// own, since that user may not reach the build tree (a clone in root's home
+// is closed to others).
+struct ToolCopies {
+    std::string folder;                         // the copies; zelmor-replay finds its picture here
+    std::map<std::string, std::string> copies;  // a path the tools are given, and its copy
+    std::string unreachable;                    // why the user cannot run them even there; empty when it can
+
+    // argv with the copies in the place of the originals.
+    std::vector<std::string> in(std::vector<std::string> argv) const {
+        for (std::string& a : argv)
+            if (copies.count(a)) a = copies.at(a);
+        return argv;
+    }
+};
+
+// Copies the tools into folder, a new folder of the suite's, and checks
+// that user can run them there; a copy that cannot be made fails the test.
+void copy_tools_for(long user, const std::string& folder, ToolCopies& tools) {
+    tools.folder = folder;
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    for (const std::string& path :
+         {std::string(ZELPIC), std::string(ZELMAP), std::string(ZELMOR_ICON), std::string(ZELMOR_REPLAY),
+          std::string(ZELMOR_BINARY_DIR "/zelpic.bgi"), map_source}) {
+        const std::string copy = folder + "/" + fs::path(path).filename().string();
+        std::error_code error;
+        fs::copy_file(path, copy, error);
+        ASSERT_FALSE(error) << "cannot copy " << path << ": " << error.message();
+        ASSERT_EQ(chmod(copy.c_str(), fs::path(path).extension().empty() ? 0755 : 0644), 0) << copy;
+        tools.copies[path] = copy;
+    }
+    RunSettings settings;
+    settings.cwd = folder;
+    settings.run_as = user;
+    const RunResult probe = run_program_with({tools.copies.at(ZELPIC), "--version"}, settings);
+    if (probe.status == 127) {
+        tools.unreachable = "user " + std::to_string(user) + " cannot run a program in " + folder +
+                            ": a folder above it is closed to others";
+        return;
+    }
+    ASSERT_EQ(probe.status, 0) << "zelpic --version as user " << user << ": " << probe.err;
+}
+
 // A file its owner made read-only is refused, as a plain open refuses it,
 // and stays as it was, though the folder would let it be replaced. Root
 // may write any file, so as root the tools run as nobody, in nobody's
-// folder.
+// folder, from copies of their own; where nobody cannot reach even those,
+// the test says so and skips.
 TEST_F(Outputs, AReadOnlyFileIsRefusedAndStays) {
     constexpr long nobody = 65534;
     RunSettings settings;
     settings.cwd = tool_folder;
-    if (geteuid() == 0) settings.run_as = nobody;
+    ToolCopies tools;
+    if (geteuid() == 0) {
+        settings.run_as = nobody;
+        copy_tools_for(nobody, new_folder("nobodys-tools"), tools);
+        if (HasFatalFailure()) return;
+        if (!tools.unreachable.empty()) GTEST_SKIP() << tools.unreachable;
+        settings.cwd = tools.folder;
+    }
     for (const Writer& w : writers()) {
         SCOPED_TRACE(w.name);
         const std::string folder = new_folder("read-only");
@@ -541,7 +593,7 @@ TEST_F(Outputs, AReadOnlyFileIsRefusedAndStays) {
         }
         if (settings.run_as >= 0) { ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0); }
         const Before before = put_old_files(w, folder, Old::none);
-        const RunResult run = run_program_with(w.argv(folder), settings);
+        const RunResult run = run_program_with(tools.in(w.argv(folder)), settings);
         EXPECT_EQ(run.status, w.failed) << run.err;
         EXPECT_EQ(run.err, cannot_write(w, folder, EACCES));
         expect_as_before(folder, before);
@@ -748,11 +800,21 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
         not_tried = "the files of other users, their folders and a bind mount need root";
     else if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         not_tried = std::string("a mount namespace of its own is refused: ") + std::strerror(errno);
+    // Nobody runs copies of zelpic and its picture, in a folder it can reach.
+    ToolCopies tools;
+    if (geteuid() == 0) {
+        copy_tools_for(nobody, new_folder("nobodys-tools"), tools);
+        if (HasFatalFailure()) return;
+    }
     const std::string& picture = good_outputs["zelpic topng"]["out.png"];
     const mode_t old_mask = umask(022);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if ((geteuid() != 0 && c.by != By::user) || (c.mounts && !not_tried.empty())) continue;
+        if (c.by == By::nobody && !tools.unreachable.empty()) {
+            if (not_tried.empty()) not_tried = tools.unreachable;
+            continue;
+        }
         const std::string folder = new_folder("ways");
         {
             InFolder here(folder);
@@ -770,8 +832,8 @@ TEST_F(Outputs, EachKindOfOldFileIsReplacedTheWayThatKeepsWhatItIs) {
             const auto attributes = attributes_of(c.name);
             RunSettings settings;
             if (c.by == By::nobody) settings.run_as = nobody;
-            const RunResult run =
-                run_program_with({ZELPIC, "topng", ZELMOR_BINARY_DIR "/zelpic.bgi", c.name}, settings);
+            const std::vector<std::string> argv = {ZELPIC, "topng", ZELMOR_BINARY_DIR "/zelpic.bgi", c.name};
+            const RunResult run = run_program_with(c.by == By::nobody ? tools.in(argv) : argv, settings);
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(run.err, "");
             std::vector<std::string> names;
