@@ -1,5 +1,5 @@
 // Where every text and piece of furniture of the map goes: label boxes
-// measured with the graphics layer's textwidth and textheight, the legend,
+// measured with the drawing layer's text_width and text_height, the legend,
 // the scale bar, the north arrow and the city markers. The renderer draws
 // what this places, and the tests check the same boxes.
 #pragma once

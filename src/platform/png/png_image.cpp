@@ -354,15 +354,17 @@ std::string read_indexed_png(const std::string& path, IndexedImage& image, int m
     return {};
 }
 
-IndexedImage screen_image(int width, int height) {
+IndexedImage screen_image(const Screen& from, int width, int height) {
     IndexedImage image;
     image.width = width < 0 ? 0 : width > screen_width ? screen_width : width;
     image.height = height < 0 ? 0 : height > screen_height ? screen_height : height;
     image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y)
-        image.pixels.insert(image.pixels.end(), &screen.pixels[y][0], &screen.pixels[y][0] + image.width);
-    for (int i = 0; i < 16; ++i) image.palette.push_back(ega_rgb(screen.registers[i]));
+        image.pixels.insert(image.pixels.end(), &from.pixels[y][0], &from.pixels[y][0] + image.width);
+    for (int i = 0; i < 16; ++i) image.palette.push_back(ega_rgb(from.registers[i]));
     return image;
 }
+
+IndexedImage screen_image(int width, int height) { return screen_image(screen, width, height); }
 
 IndexedImage screen_image() { return screen_image(screen_width, screen_height); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/screen.hpp"
 #include "platform/output/output_file.hpp"
 
 struct IndexedImage {
@@ -43,8 +44,10 @@ constexpr int largest_png_side = 16384;
 [[nodiscard]] std::string read_indexed_png(const std::string& path, IndexedImage& image,
                                            int max_width = largest_png_side, int max_height = largest_png_side);
 
-// The top-left width x height pixels of the screen (held to the screen) as
-// an image with the colours of its palette registers.
+// The top-left width x height pixels of from (held to its size) as an
+// image with the colours of its palette registers.
+IndexedImage screen_image(const Screen& from, int width, int height);
+// Those of the game's screen.
 IndexedImage screen_image(int width, int height);
 // The whole screen as such an image.
 IndexedImage screen_image();
