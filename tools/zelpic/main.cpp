@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "error_text.hpp"
 #include "input_file.hpp"
 #include "picture/records.hpp"
 #include "picture/writer.hpp"
+#include "platform/error_text.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/output/output_file.hpp"

@@ -96,7 +96,7 @@ bool header_size(std::FILE* file, png_uint_32& width, png_uint_32& height) {
 // a PNG is refused either way.) The chunks are read from the file's place,
 // just after the signature, which is left where it was; a file that ends
 // or is damaged elsewhere is left to libpng to name.
-std::string trns_fault(std::FILE* file) {
+ErrorText trns_fault(std::FILE* file) {
     const long at = std::ftell(file);
     if (at < 0) return {};
     const std::string chunk = "its tRNS chunk (transparency)";
@@ -296,14 +296,14 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int
 
 }  // namespace
 
-std::string write_indexed_png(const std::string& path, const IndexedImage& image) {
+ErrorText write_indexed_png(const std::string& path, const IndexedImage& image) {
     OutputFile out;
     if (std::string error = out.open(path); !error.empty()) return error;
     if (std::string error = write_indexed_png(out, image); !error.empty()) return error;
     return out.replace();
 }
 
-std::string write_indexed_png(OutputFile& out, const IndexedImage& image) {
+ErrorText write_indexed_png(OutputFile& out, const IndexedImage& image) {
     if (image.width <= 0 || image.height <= 0 || image.palette.empty() || image.palette.size() > 256 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
         out.abandon();
@@ -328,7 +328,7 @@ std::string write_indexed_png(OutputFile& out, const IndexedImage& image) {
     return {};
 }
 
-std::string read_indexed_png(const std::string& path, IndexedImage& image, int max_width, int max_height) {
+ErrorText read_indexed_png(const std::string& path, IndexedImage& image, int max_width, int max_height) {
     // Only a regular file, opened without waiting: a FIFO or a device is
     // refused before anything could block on it.
     long long length = 0;
