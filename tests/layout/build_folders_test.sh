@@ -5,9 +5,10 @@
 # build folder's own CMake file is no fault; a package's folder outside the
 # tree is none as -isystem, and a folder of the tree given relatively is
 # none either.
-# usage: build_folders_test.sh BUILD_FOLDERS_SCRIPT
+# usage: build_folders_test.sh PYTHON3 BUILD_FOLDERS_SCRIPT
 set -u
-check=${1:?usage: build_folders_test.sh BUILD_FOLDERS_SCRIPT}
+python=${1:?usage: build_folders_test.sh PYTHON3 BUILD_FOLDERS_SCRIPT}
+check=${2:?usage: build_folders_test.sh PYTHON3 BUILD_FOLDERS_SCRIPT}
 scratch=$(mktemp -d) || { echo "FAIL: no scratch folder"; exit 1; }
 trap 'rm -rf "$scratch"' EXIT
 tree=$scratch/tree
@@ -31,7 +32,7 @@ cat > "$tree/build/compile_commands.json" <<JSON
    "arguments": ["c++", "-I", "src", "-iquote", "$scratch", "-Ibuild", "-c", "b.cpp"]}
 ]
 JSON
-output=$(python3 "$check" "$tree" "$tree/build")
+output=$("$python" "$check" "$tree" "$tree/build")
 status=$?
 expected="FAULT -I/: an include folder outside the tree (a package's folder comes as -isystem)
 FAULT -I$tree/src/missing: an include folder that is not there
@@ -48,7 +49,7 @@ if [ "$found" != "$(echo "$expected" | LC_ALL=C sort)" ]; then
     fail=1
 fi
 rm "$tree/build/compile_commands.json"
-output=$(python3 "$check" "$tree" "$tree/build")
+output=$("$python" "$check" "$tree" "$tree/build")
 if [ $? -ne 1 ] || ! echo "$output" | grep -q 'compile_commands.json: cannot be read'; then
     echo "FAIL: a build without compile_commands.json was not refused: $output"
     fail=1
