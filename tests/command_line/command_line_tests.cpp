@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -152,15 +151,34 @@ std::string folded(const std::string& text) {
 // A place's entries: each status it lists, in its order, with its words.
 using Entries = std::vector<std::pair<int, std::string>>;
 
+// The digits of text at at, as a number, with end just past them; -1 when
+// no digit stands there.
+int number_at(const std::string& text, std::size_t at, std::size_t& end) {
+    end = at;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    return end == at ? -1 : std::stoi(text.substr(at, end - at));
+}
+
+// The lines of text, without their line breaks.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
 // The rows "| N | words |" of the README's section "Exit statuses".
 Entries readme_entries(const std::string& readme) {
     const std::size_t from = readme.find("\n## Exit statuses\n");
     if (from == std::string::npos) return {};
     const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
     Entries out;
-    static const std::regex row(R"(\n\| (\d+) \| ([^\n]*) \|(?=\n))");
-    for (auto m = std::sregex_iterator(section.begin(), section.end(), row); m != std::sregex_iterator(); ++m)
-        out.push_back({std::stoi((*m)[1]), folded((*m)[2])});
+    for (const std::string& line : lines_of(section)) {
+        std::size_t end = 0;
+        const int status = line.rfind("| ", 0) == 0 ? number_at(line, 2, end) : -1;
+        if (status < 0 || line.compare(end, 3, " | ") != 0 || !line.ends_with(" |")) continue;
+        out.push_back({status, folded(line.substr(end + 3, line.size() - 2 - (end + 3)))});
+    }
     return out;
 }
 
@@ -169,15 +187,23 @@ Entries help_entries(const std::string& help) {
     const std::size_t from = help.find("Exit status: ");
     if (from == std::string::npos) return {};
     const std::string text = folded(help.substr(from + 13));
-    static const std::regex start(R"((^|, )(\d+) )");
-    std::vector<std::smatch> starts;
-    for (auto m = std::sregex_iterator(text.begin(), text.end(), start); m != std::sregex_iterator(); ++m)
-        starts.push_back(*m);
+    // An entry starts at the text's start or after ", " with a number and a
+    // space; its words run to the ", " before the next entry.
+    struct Start {
+        std::size_t at, words;
+        int status;
+    };
+    std::vector<Start> starts;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (at != 0 && (at < 2 || text.compare(at - 2, 2, ", ") != 0)) continue;
+        std::size_t end = 0;
+        if (const int status = number_at(text, at, end); status >= 0 && end < text.size() && text[end] == ' ')
+            starts.push_back({at, end + 1, status});
+    }
     Entries out;
     for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::size_t begin = starts[i].position(0) + starts[i].length(0);
-        const std::size_t end = i + 1 < starts.size() ? starts[i + 1].position(0) : text.size();
-        out.push_back({std::stoi(starts[i][2]), text.substr(begin, end - begin)});
+        const std::size_t stop = i + 1 < starts.size() ? starts[i + 1].at - 2 : text.size();
+        out.push_back({starts[i].status, text.substr(starts[i].words, stop - starts[i].words)});
     }
     return out;
 }
@@ -188,10 +214,9 @@ Entries manual_entries(const std::string& page) {
     const std::size_t from = page.find("\n.SH EXIT STATUS\n");
     if (from == std::string::npos) return {};
     const std::size_t to = page.find("\n.SH ", from + 1);
-    std::istringstream lines(page.substr(from + 17, to == std::string::npos ? std::string::npos : to - from - 17));
     Entries out;
     bool status_next = false;
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line : lines_of(page.substr(from + 17, to == std::string::npos ? to : to - from - 17))) {
         if (line == ".TP") {
             status_next = true;
             continue;
@@ -217,16 +242,22 @@ Entries manual_entries(const std::string& page) {
 // without a row here fails.
 TEST_F(CommandLine, EveryExitStatusIsTheHeadersInTheReadmeTheHelpAndTheManualPage) {
     const std::string header = read_file(std::string(ZELMOR_SOURCE_DIR) + "/src/platform/exit_status.hpp");
-    static const std::regex named(R"(constexpr int (exit_\w+) = (\d+);)");
     std::vector<std::string> names_in_header;
-    for (auto m = std::sregex_iterator(header.begin(), header.end(), named); m != std::sregex_iterator(); ++m) {
-        names_in_header.push_back((*m)[1]);
+    for (const std::string& line : lines_of(header)) {
+        // "constexpr int exit_NAME = N;"
+        const std::string opening = "constexpr int ";
+        const std::size_t equals = line.find(" = ");
+        if (line.rfind(opening + "exit_", 0) != 0 || equals == std::string::npos) continue;
+        const std::string name = line.substr(opening.size(), equals - opening.size());
+        std::size_t end = 0;
+        const int value = number_at(line, equals + 3, end);
+        names_in_header.push_back(name);
         const auto row = std::find_if(std::begin(status_cases), std::end(status_cases),
-                                      [&](const StatusCase& c) { return c.name == (*m)[1]; });
+                                      [&](const StatusCase& c) { return c.name == name; });
         if (row == std::end(status_cases))
-            ADD_FAILURE() << (*m)[1] << " of exit_status.hpp has no row in the table";
+            ADD_FAILURE() << name << " of exit_status.hpp has no row in the table";
         else
-            EXPECT_EQ(std::to_string(row->status), (*m)[2]) << row->name;
+            EXPECT_EQ(row->status, value) << name;
     }
     EXPECT_EQ(names_in_header.size(), std::size(status_cases)) << "the table names a status the header does not";
 
