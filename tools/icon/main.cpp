@@ -10,8 +10,9 @@
 // rounded square, a drop) always keeps.
 // The shapes are given in units of the icon's side, so each size is drawn
 // afresh, not scaled from another, pixel by pixel straight into the image:
-// the icon is larger than the game's screen and needs none of its calls. OUT.png is replaced only once written
-// whole (platform/output/output_file.hpp).
+// the icon is larger than the game's screen and needs none of its calls.
+// OUT.png is replaced only once written whole
+// (platform/output/output_file.hpp).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
