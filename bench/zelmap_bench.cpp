@@ -14,7 +14,7 @@
 
 #include "layout.hpp"
 #include "map_source.hpp"
-#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/screen.hpp"
 #include "render.hpp"
 
 namespace {
@@ -89,6 +89,7 @@ int area_points() { return map_limits.scattered_points / map_limits.scattered_ar
 
 // Reads, lays out and draws the source, as zelmap does before it writes.
 void draw(benchmark::State& state, const std::string& source) {
+    const auto canvas = zelmap::blank_canvas();
     for (auto _ : state) {
         zelmap::MapSource map;
         const ErrorText error = zelmap::parse_map(source, "bench.map", map);
@@ -96,9 +97,9 @@ void draw(benchmark::State& state, const std::string& source) {
             state.SkipWithError(error.c_str());
             return;
         }
-        reset_graphics();
+        reset_screen(*canvas);
         const zelmap::Layout layout = zelmap::lay_out(map);
-        zelmap::draw_map(map, layout);
+        zelmap::draw_map(map, layout, *canvas);
         benchmark::DoNotOptimize(layout.texts.data());
     }
 }

@@ -88,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> file(data, size);
     FuzzSteps game(file, true);
     const WalkEnd stopped = walk(file, game, AtBlockFault::stop);
-    fit_problem(game.header);
+    // The fit rule names a fault exactly when the header is wider or taller
+    // than the screen.
+    const bool fits = game.header.right <= 639 && game.header.bottom <= 479;
+    if (fit_problem(game.header).empty() != fits) std::abort();
     FuzzSteps info(file, false);
     const WalkEnd went_on = walk(file, info, AtBlockFault::go_on);
 

@@ -19,14 +19,14 @@ std::int32_t s32_at(const std::uint8_t* p) {
 
 }  // namespace
 
-std::string check_not_png(std::span<const std::uint8_t> head) {
+ErrorText check_not_png(std::span<const std::uint8_t> head) {
     static constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (head.size() >= sizeof png_signature && std::equal(png_signature, png_signature + 8, head.begin()))
         return "is a PNG file, not a picture file (zelpic frompng makes one from it)";
     return {};
 }
 
-std::string parse_header(std::span<const std::uint8_t> bytes, PictureHeader& header) {
+ErrorText parse_header(std::span<const std::uint8_t> bytes, PictureHeader& header) {
     if (bytes.size() < picture_header_length)
         return "too short for its header: " + std::to_string(bytes.size()) + " of 27 bytes";
     const std::uint8_t* p = bytes.data();
@@ -40,7 +40,7 @@ std::string parse_header(std::span<const std::uint8_t> bytes, PictureHeader& hea
     return {};
 }
 
-std::string plan_picture(const PictureHeader& header, PicturePlan& plan) {
+ErrorText plan_picture(const PictureHeader& header, PicturePlan& plan) {
     if (header.right < 0) return "right is " + std::to_string(header.right) + ", a negative last column";
     if (header.bottom < 0) return "bottom is " + std::to_string(header.bottom) + ", a negative last row";
     const int width = header.right + 1;
@@ -57,7 +57,7 @@ std::string plan_picture(const PictureHeader& header, PicturePlan& plan) {
     return {};
 }
 
-std::string check_data_offset(const PictureHeader& header, std::uint64_t file_length) {
+ErrorText check_data_offset(const PictureHeader& header, std::uint64_t file_length) {
     if (header.data_offset < 0) return "data_offset " + std::to_string(header.data_offset) + " is negative";
     if (static_cast<std::uint64_t>(header.data_offset) > file_length)
         return "data_offset " + std::to_string(header.data_offset) + " lies past the end of the file (" +
@@ -67,8 +67,8 @@ std::string check_data_offset(const PictureHeader& header, std::uint64_t file_le
 
 ImageBlock parse_block_words(const std::uint8_t* bytes) { return {u16_at(bytes), u16_at(bytes + 2)}; }
 
-std::string check_block(std::span<const std::uint8_t> block, const PictureHeader& header, const PicturePlan& plan,
-                        int k) {
+ErrorText check_block(std::span<const std::uint8_t> block, const PictureHeader& header, const PicturePlan& plan,
+                      int k) {
     if (block.size() < plan.block_size)
         return block_name(plan, k) + " is cut short: " + std::to_string(block.size()) + " of " +
                std::to_string(plan.block_size) + " bytes";
@@ -87,7 +87,7 @@ std::string block_name(const PicturePlan& plan, int k) {
     return "strip " + std::to_string(k + 1) + " of " + std::to_string(plan.count);
 }
 
-std::string fit_problem(const PictureHeader& header) {
+ErrorText fit_problem(const PictureHeader& header) {
     std::string problem;
     if (header.right > 639)
         problem = std::to_string(header.right + 1) +
@@ -167,7 +167,7 @@ private:
 
 }  // namespace
 
-std::string read_picture(std::span<const std::uint8_t> bytes, Picture& picture) {
+ErrorText read_picture(std::span<const std::uint8_t> bytes, Picture& picture) {
     BytesSteps steps(bytes);
     const WalkEnd end = walk_picture(bytes, bytes.size(), steps, AtBlockFault::stop);
     picture.header = steps.header;

@@ -58,8 +58,8 @@ int stored_picture_height(int width, int height) {
     return stored;
 }
 
-std::string make_picture_file(const std::uint8_t* indices, int width, int height, const std::uint8_t registers[16],
-                              std::vector<std::uint8_t>& bytes) {
+ErrorText make_picture_file(const std::uint8_t* indices, int width, int height, const std::uint8_t registers[16],
+                            std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     if (width < 1 || height < 1) {
         return "a picture needs at least one column and one row, not " + std::to_string(width) + " x " +

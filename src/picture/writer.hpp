@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/error_text.hpp"
+
 // Puts into bytes the picture file of width x height colour indices (0..15,
 // row by row) with the 16 palette register values, one block or five strips
 // by the file format's rule. Returns what is wrong (bytes left empty), or
@@ -23,8 +25,8 @@
 // colour 0.
 // Refused: width or height below 1, a picture wider than 640 or taller than
 // 480 (the screen), an index above 15, a register above 63 (no EGA colour).
-std::string make_picture_file(const std::uint8_t* indices, int width, int height, const std::uint8_t registers[16],
-                              std::vector<std::uint8_t>& bytes);
+ErrorText make_picture_file(const std::uint8_t* indices, int width, int height, const std::uint8_t registers[16],
+                            std::vector<std::uint8_t>& bytes);
 
 // The height that make_picture_file stores for a picture: height itself, or
 // 282 when a picture of 281 rows or fewer needs strips. 0 when the picture

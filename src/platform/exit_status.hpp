@@ -1,6 +1,8 @@
 // Every way the game ends, as its exit status. These are the game's only
-// statuses; the README's table of exit statuses mirrors this one. The
-// header includes nothing, so every part of the game may include it.
+// statuses; the README's table, zelmor --help and the manual page zelmor(6)
+// list the same, and a table of the command line's tests ties each of them
+// to this one. The header includes nothing, so every part of the game may
+// include it.
 #pragma once
 
 // The replay offer declined, or the second game's score screen passed.

@@ -5,11 +5,17 @@
 // ("cannot start graphics") instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/exit_status.hpp"
 #include "support/run.hpp"
 
 namespace {
@@ -103,7 +109,190 @@ TEST_F(CommandLine, AnythingElseIsWrongUsageBeforeGraphicsStart) {
     }
 }
 
+// Every way the game ends, by its name in platform/exit_status.hpp, and a
+// phrase of what each place that lists the statuses says of it: the
+// README's table, zelmor --help and the manual page zelmor(6), matched
+// without regard to case or line breaks. nullptr: the place does not name
+// that way (--help says nothing of its own words lost).
+struct StatusCase {
+    const char* name;
+    int status;
+    const char* readme;
+    const char* help;
+    const char* manual;
+};
+
+// clang-format off
+const StatusCase status_cases[] = {
+    {"exit_normal",      exit_normal,      "the game ended normally",              "the game ended",                 "the game ended normally"},
+    {"exit_quit",        exit_quit,        "the window closed",                    "the window closed",              "the window was closed"},
+    {"exit_write_error", exit_write_error, "cannot be written to standard output", nullptr,                          "could not be written to standard output"},
+    {"exit_bad_picture", exit_bad_picture, "the picture file is missing",          "the picture is missing or damaged", "the map picture is missing"},
+    {"exit_no_memory",   exit_no_memory,   "no memory for the picture",            "no memory for the picture",      "memory for the picture could not be had"},
+    {"exit_usage",       exit_usage,       "an argument the game does not take",   "wrong usage",                    "an argument that is none of the options"},
+    {"exit_no_graphics", exit_no_graphics, "graphics cannot start",                "graphics cannot start or were lost", "graphics could not start"},
+};
+// clang-format on
+
+// text in lower case, every run of white space one space.
+std::string folded(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isspace(c)) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += static_cast<char>(std::tolower(c));
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// A place's entries: each status it lists, in its order, with its words.
+using Entries = std::vector<std::pair<int, std::string>>;
+
+// The digits of text at at, as a number, with end just past them; -1 when
+// no digit stands there.
+int number_at(const std::string& text, std::size_t at, std::size_t& end) {
+    end = at;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    return end == at ? -1 : std::stoi(text.substr(at, end - at));
+}
+
+// The lines of text, without their line breaks.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The rows "| N | words |" of the README's section "Exit statuses".
+Entries readme_entries(const std::string& readme) {
+    const std::size_t from = readme.find("\n## Exit statuses\n");
+    if (from == std::string::npos) return {};
+    const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
+    Entries out;
+    for (const std::string& line : lines_of(section)) {
+        std::size_t end = 0;
+        const int status = line.rfind("| ", 0) == 0 ? number_at(line, 2, end) : -1;
+        if (status < 0 || line.compare(end, 3, " | ") != 0 || !line.ends_with(" |")) continue;
+        out.push_back({status, folded(line.substr(end + 3, line.size() - 2 - (end + 3)))});
+    }
+    return out;
+}
+
+// The entries "N words" of --help's "Exit status:", one after ", ".
+Entries help_entries(const std::string& help) {
+    const std::size_t from = help.find("Exit status: ");
+    if (from == std::string::npos) return {};
+    const std::string text = folded(help.substr(from + 13));
+    // An entry starts at the text's start or after ", " with a number and a
+    // space; its words run to the ", " before the next entry.
+    struct Start {
+        std::size_t at, words;
+        int status;
+    };
+    std::vector<Start> starts;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (at != 0 && (at < 2 || text.compare(at - 2, 2, ", ") != 0)) continue;
+        std::size_t end = 0;
+        if (const int status = number_at(text, at, end); status >= 0 && end < text.size() && text[end] == ' ')
+            starts.push_back({at, end + 1, status});
+    }
+    Entries out;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t stop = i + 1 < starts.size() ? starts[i + 1].at - 2 : text.size();
+        out.push_back({starts[i].status, text.substr(starts[i].words, stop - starts[i].words)});
+    }
+    return out;
+}
+
+// The entries ".TP / .B N / words" of the manual page's EXIT STATUS, the
+// words without their requests (".B --help" reads "--help").
+Entries manual_entries(const std::string& page) {
+    const std::size_t from = page.find("\n.SH EXIT STATUS\n");
+    if (from == std::string::npos) return {};
+    const std::size_t to = page.find("\n.SH ", from + 1);
+    Entries out;
+    bool status_next = false;
+    for (std::string line : lines_of(page.substr(from + 17, to == std::string::npos ? to : to - from - 17))) {
+        if (line == ".TP") {
+            status_next = true;
+            continue;
+        }
+        if (status_next && line.rfind(".B ", 0) == 0) {
+            out.push_back({std::stoi(line.substr(3)), ""});
+            status_next = false;
+            continue;
+        }
+        if (out.empty()) continue;
+        if (line.rfind(".", 0) == 0) line = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
+        out.back().second = folded(out.back().second + " " + line);
+    }
+    return out;
+}
+
 }  // namespace
+
+// The statuses are named in platform/exit_status.hpp and written out in the
+// README, --help and the manual page: each place lists the header's
+// statuses, no other, in rising order, and says of each way to end what the
+// table says. The header itself is read too, so a status added there
+// without a row here fails.
+TEST_F(CommandLine, EveryExitStatusIsTheHeadersInTheReadmeTheHelpAndTheManualPage) {
+    const std::string header = read_file(std::string(ZELMOR_SOURCE_DIR) + "/src/platform/exit_status.hpp");
+    std::vector<std::string> names_in_header;
+    for (const std::string& line : lines_of(header)) {
+        // "constexpr int exit_NAME = N;"
+        const std::string opening = "constexpr int ";
+        const std::size_t equals = line.find(" = ");
+        if (line.rfind(opening + "exit_", 0) != 0 || equals == std::string::npos) continue;
+        const std::string name = line.substr(opening.size(), equals - opening.size());
+        std::size_t end = 0;
+        const int value = number_at(line, equals + 3, end);
+        names_in_header.push_back(name);
+        const auto row = std::find_if(std::begin(status_cases), std::end(status_cases),
+                                      [&](const StatusCase& c) { return c.name == name; });
+        if (row == std::end(status_cases))
+            ADD_FAILURE() << name << " of exit_status.hpp has no row in the table";
+        else
+            EXPECT_EQ(row->status, value) << name;
+    }
+    EXPECT_EQ(names_in_header.size(), std::size(status_cases)) << "the table names a status the header does not";
+
+    std::vector<int> statuses;
+    for (const StatusCase& c : status_cases) statuses.push_back(c.status);
+    std::sort(statuses.begin(), statuses.end());
+    statuses.erase(std::unique(statuses.begin(), statuses.end()), statuses.end());
+
+    const RunResult help = game({"--help"});
+    ASSERT_EQ(help.status, 0) << help.err;
+    const struct {
+        const char* place;
+        Entries entries;
+        const char* StatusCase::*phrase;
+    } places[] = {
+        {"README.md", readme_entries(read_file(std::string(ZELMOR_SOURCE_DIR) + "/README.md")), &StatusCase::readme},
+        {"zelmor --help", help_entries(help.out), &StatusCase::help},
+        {"zelmor.6", manual_entries(read_file(std::string(ZELMOR_SOURCE_DIR) + "/packaging/zelmor.6.in")),
+         &StatusCase::manual},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.place);
+        std::vector<int> listed;
+        for (const auto& [status, words] : place.entries) listed.push_back(status);
+        EXPECT_EQ(listed, statuses) << "the statuses listed, in their order";
+        for (const StatusCase& c : status_cases) {
+            if (!(c.*place.phrase)) continue;
+            const auto entry = std::find_if(place.entries.begin(), place.entries.end(),
+                                            [&](const auto& e) { return e.first == c.status; });
+            if (entry == place.entries.end()) continue;  // the list above fails already
+            EXPECT_NE(entry->second.find(c.*place.phrase), std::string::npos)
+                << c.name << " (" << c.status << "): \"" << c.*place.phrase << "\" not in: " << entry->second;
+        }
+    }
+}
 
 // The tools take --help and --version too, and keep their own status for
 // wrong usage.

@@ -1,10 +1,14 @@
 // Text: outtextxy changes only the letters' pixels, so the game erases a
 // line by writing it again in colour 0 and text over the map leaves the map
-// between its strokes; textheight follows the style in
-// force; text runs off the screen's edges without harm.
+// between its strokes; a tool's canvas takes the same letters; textheight
+// follows the style in force; text runs off the screen's edges without
+// harm.
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
+#include "platform/graphics/raster.hpp"
 #include "screen_rules.hpp"
 
 namespace {
@@ -18,6 +22,10 @@ struct TextCase {
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+// A background like a picture's: every colour, changing from pixel to pixel
+// and from row to row, so that any pixel a text writes shows.
+int picture_at(int x, int y) { return (x + 3 * y + (x / 7) * (y / 5)) % 16; }
 
 const TextCase text_cases[] = {
     {"BitmapSize1", 0, 1, 20, 30, "Press any key to continue ..."},
@@ -64,10 +72,6 @@ TEST_P(Text, OnlyTheLettersPixelsChange) {
         << "where letters are not, the background stays";
 }
 
-// A background like a picture's: every colour, changing from pixel to pixel
-// and from row to row, so that any pixel a text writes shows.
-int picture_at(int x, int y) { return (x + 3 * y + (x / 7) * (y / 5)) % 16; }
-
 TEST_P(Text, OverAPictureOnlyTheStrokesChange) {
     fill_screen(0);
     draw(14);
@@ -77,6 +81,30 @@ TEST_P(Text, OverAPictureOnlyTheStrokesChange) {
     draw(14);
     EXPECT_TRUE(screen_follows([&](int x, int y) { return at(strokes, x, y) == 14 ? 14 : picture_at(x, y); }))
         << "the strokes in the text's colour, the picture between them as it was";
+}
+
+// A tool draws on a canvas of its own with the rasteriser outtextxy uses:
+// the same letters there, none on the game's screen, and the width that
+// textwidth gives under the style.
+TEST_P(Text, OnACanvasOfItsOwnTheLettersAreOuttextxysAndTheScreenStays) {
+    const TextCase& c = GetParam();
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) screen.pixels[y][x] = static_cast<std::uint8_t>(picture_at(x, y));
+    const auto canvas = std::make_unique<Screen>();
+    std::memcpy(canvas->pixels, screen.pixels, sizeof canvas->pixels);
+    draw(14);
+    const Pixels drawn = snapshot();
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) screen.pixels[y][x] = static_cast<std::uint8_t>(picture_at(x, y));
+    draw_text(*canvas, c.x, c.y, c.font, c.size, 14, c.text);
+    EXPECT_TRUE(screen_follows(picture_at)) << "the canvas's text reached the game's screen";
+    int wrong = 0;
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) wrong += canvas->pixels[y][x] != at(drawn, x, y);
+    EXPECT_EQ(wrong, 0) << "pixels of the canvas unlike outtextxy's";
+    settextstyle(c.font, 0, c.size);
+    EXPECT_EQ(text_width(c.font, c.size, c.text), textwidth(c.text));
+    EXPECT_EQ(text_height(c.font, c.size), textheight(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, Text, ::testing::ValuesIn(text_cases),

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/graphics/graphics.hpp"
 #include "render.hpp"
 
 using namespace zelmap;
@@ -18,12 +17,12 @@ const Drawn& drawn() {
             ADD_FAILURE() << error;
             return out;
         }
-        reset_graphics();
         out.layout = lay_out(out.map);
-        draw_ground(out.map, out.layout);
-        out.ground = map_image(out.map);
-        draw_map(out.map, out.layout);
-        out.whole = map_image(out.map);
+        const auto canvas = blank_canvas();
+        draw_ground(out.map, out.layout, *canvas);
+        out.ground = map_image(out.map, *canvas);
+        draw_map(out.map, out.layout, *canvas);
+        out.whole = map_image(out.map, *canvas);
         return out;
     }();
     return d;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "map_source.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
+#include "render.hpp"
 
 using namespace zelmap;
 
@@ -82,6 +84,24 @@ std::vector<const PlacedText*> map_texts() {
 }
 
 }  // namespace
+
+// zelmap draws on a canvas of its own: the game's screen, with whatever it
+// holds, stays as it was, and every canvas starts blank, so the map drawn
+// again on a fresh one is the same picture.
+TEST(MapCanvas, TheMapIsDrawnOnACanvasOfItsOwnNotOnTheGamesScreen) {
+    std::memset(screen.pixels, 13, sizeof screen.pixels);
+    std::memset(screen.registers, 9, sizeof screen.registers);
+    const auto canvas = blank_canvas();
+    draw_map(drawn().map, drawn().layout, *canvas);
+    int changed = 0;
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) changed += screen.pixels[y][x] != 13;
+    EXPECT_EQ(changed, 0) << "pixels of the game's screen changed";
+    EXPECT_EQ(std::count(screen.registers, screen.registers + 16, 9), 16) << "the game's palette changed";
+    const IndexedImage again = map_image(drawn().map, *canvas);
+    EXPECT_EQ(again.pixels, drawn().whole.pixels);
+    EXPECT_EQ(again.palette, drawn().whole.palette);
+}
 
 TEST(MapLabels, EveryLabelOfTheSourceIsPlaced) {
     const Drawn& d = drawn();

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "error_text.hpp"
 #include "flow/opening.hpp"
 #include "game_texts.hpp"
+#include "platform/error_text.hpp"
 #include "platform/graphics/fonts.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"

@@ -1,6 +1,6 @@
 // zelmor-icon: draws the game's icon, an island of Zelmor Land in a blue
-// sea with a compass rose, in the game's own 16 EGA colours through the
-// graphics layer, and writes it as an indexed PNG.
+// sea with a compass rose, in the game's own 16 EGA colours (the default
+// palette's), and writes it as an indexed PNG.
 //   zelmor-icon SIZE OUT.png               the icon, in a grey frame
 //   zelmor-icon --maskable SIZE OUT.png    the icon for a launcher's mask
 // SIZE is the side in pixels, from 16 (48 for the maskable icon) to 512.
@@ -9,8 +9,10 @@
 // the middle, the part of the icon that a launcher's mask (a circle, a
 // rounded square, a drop) always keeps.
 // The shapes are given in units of the icon's side, so each size is drawn
-// afresh, not scaled from another. OUT.png is replaced only once written
-// whole (platform/output/output_file.hpp).
+// afresh, not scaled from another, pixel by pixel straight into the image:
+// the icon is larger than the game's screen and needs none of its calls.
+// OUT.png is replaced only once written whole
+// (platform/output/output_file.hpp).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -19,7 +21,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/png/png_image.hpp"
 
@@ -118,7 +119,6 @@ constexpr int smallest_side = 16, largest_side = 512;
 // Below this side the compass's lines, never thinner than a pixel, would
 // reach past the safe circle.
 constexpr int smallest_maskable_side = 48;
-static_assert(largest_side <= screen_width, "the icon is drawn in bands of whole screen rows");
 
 constexpr const char* usage = "usage: zelmor-icon [--maskable] SIZE OUT.png\n";
 
@@ -145,21 +145,15 @@ int main(int argc, char** argv) {
     const int n = static_cast<int>(side);
     const auto colour = maskable ? maskable_colour : icon_colour;
 
-    // Drawn on the screen in bands of at most its height, each band read
-    // back into the icon, in the default colours.
-    reset_graphics();
+    // Each pixel the colour at its centre, in the default colours.
     IndexedImage icon;
     icon.width = n;
     icon.height = n;
-    icon.palette = screen_image().palette;
+    for (const std::uint8_t r : default_registers) icon.palette.push_back(ega_rgb(r));
     icon.pixels.reserve(static_cast<std::size_t>(n) * n);
-    for (int top = 0; top < n; top += screen_height) {
-        const int rows = std::min(screen_height, n - top);
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < n; ++x) putpixel(x, y, colour((x + 0.5) / n, (top + y + 0.5) / n, n));
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < n; ++x) icon.pixels.push_back(static_cast<std::uint8_t>(getpixel(x, y)));
-    }
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            icon.pixels.push_back(static_cast<std::uint8_t>(colour((x + 0.5) / n, (y + 0.5) / n, n)));
     if (const std::string error = write_indexed_png(out, icon); !error.empty()) {
         std::fprintf(stderr, "zelmor-icon: %s\n", error.c_str());
         return 1;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "error_text.hpp"
+#include "platform/error_text.hpp"
 
 // Puts into codes the key codes that text spells; says what is wrong when
 // text spells none.
-[[nodiscard]] ErrorText decode_keys(const std::string& text, std::string& codes);
+ErrorText decode_keys(const std::string& text, std::string& codes);

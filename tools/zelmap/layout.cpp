@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/graphics/fonts.hpp"
-#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/raster.hpp"
 
 namespace zelmap {
 
@@ -35,9 +35,8 @@ PlacedText place(const Label& l, TextRole role) {
     t.halo = l.halo;
     t.fill = l.fill;
     t.frame = l.frame;
-    settextstyle(l.font, 0, l.size);
-    const int width = textwidth(l.text.c_str());
-    const int cap = textheight(l.text.c_str());
+    const int width = static_cast<int>(text_width(l.font, l.size, l.text.c_str()));
+    const int cap = text_height(l.font, l.size);
     const int rows = text_rows(l.font, l.size);
     const int pad = padding(l.halo, l.fill, l.frame);
     const int ax = round_px(l.at.x), ay = round_px(l.at.y);
@@ -92,10 +91,9 @@ int text_rows(int font, int size) {
 }
 
 Box letters_box(int x, int y, const std::string& text, int font, int size) {
-    settextstyle(font, 0, size);
-    // One column more than textwidth: a stroke may end on the pen's next
-    // position.
-    return {x, y, x + textwidth(text.c_str()), y + text_rows(font, size) - 1};
+    // One column more than the text's width: a stroke may end on the pen's
+    // next position.
+    return {x, y, x + static_cast<int>(text_width(font, size, text.c_str())), y + text_rows(font, size) - 1};
 }
 
 ErrorText outside_picture(const MapSource& map, const Layout& layout, const std::string& file) {
@@ -130,9 +128,8 @@ Layout lay_out(const MapSource& map) {
 
     if (map.legend && !map.keys.empty()) {
         const Legend& g = *map.legend;
-        settextstyle(g.font, 0, g.size);
         const int rows = text_rows(g.font, g.size);
-        const int cap = textheight("A");
+        const int cap = text_height(g.font, g.size);
         const int row_height = std::max(rows, 9) + 3;
         const int left = round_px(g.at.x), top = round_px(g.at.y);
         int widest = 0;
@@ -157,14 +154,12 @@ Layout lay_out(const MapSource& map) {
         const int length = round_px(s.km / map.km_per_pixel);
         out.scale_bar = {left, top, left + length, top + 4};
         out.scale = out.scale_bar;
-        settextstyle(s.font, 0, s.size);
         const int steps = static_cast<int>(std::lround(s.km / s.number_km));
         for (int i = 0; i <= steps; ++i) {
             const std::string number = km_text(i * s.number_km);
-            settextstyle(s.font, 0, s.size);
             const int cx = left + round_px(i * s.number_km / map.km_per_pixel);
-            out.texts.push_back(
-                plain_text(TextRole::scale, number, s.font, s.size, ink, cx - textwidth(number.c_str()) / 2, top + 7));
+            const int width = static_cast<int>(text_width(s.font, s.size, number.c_str()));
+            out.texts.push_back(plain_text(TextRole::scale, number, s.font, s.size, ink, cx - width / 2, top + 7));
             out.scale = unite(out.scale, out.texts.back().box);
         }
         out.texts.push_back(plain_text(TextRole::scale, "km", s.font, s.size, ink, out.scale.right + 4, top + 7));
@@ -173,9 +168,9 @@ Layout lay_out(const MapSource& map) {
 
     if (map.north) {
         const NorthArrow& n = *map.north;
-        settextstyle(n.font, 0, n.size);
         const int x = round_px(n.at.x), y = round_px(n.at.y);
-        out.texts.push_back(plain_text(TextRole::north, "N", n.font, n.size, ink, x - textwidth("N") / 2, y));
+        const int width = static_cast<int>(text_width(n.font, n.size, "N"));
+        out.texts.push_back(plain_text(TextRole::north, "N", n.font, n.size, ink, x - width / 2, y));
         const int arrow_top = out.texts.back().letters.bottom + 2;
         out.north_arrow = {x - 5, arrow_top, x + 5, arrow_top + 19};
         out.north = unite(out.texts.back().box, out.north_arrow);

@@ -1,5 +1,5 @@
 // Where every text and piece of furniture of the map goes: label boxes
-// measured with the graphics layer's textwidth and textheight, the legend,
+// measured with the drawing layer's text_width and text_height, the legend,
 // the scale bar, the north arrow and the city markers. The renderer draws
 // what this places, and the tests check the same boxes.
 #pragma once
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "error_text.hpp"
 #include "geometry.hpp"
 #include "map_source.hpp"
+#include "platform/error_text.hpp"
 
 namespace zelmap {
 
@@ -64,7 +64,7 @@ Layout lay_out(const MapSource& map);
 // The first text, legend, scale bar or north arrow that reaches outside
 // the picture, as "<file>:<line>: <what>" with the source line that placed
 // it; empty when all fit.
-[[nodiscard]] ErrorText outside_picture(const MapSource& map, const Layout& layout, const std::string& file);
+ErrorText outside_picture(const MapSource& map, const Layout& layout, const std::string& file);
 
 // The pixels a city's marker covers.
 Box marker_box(const Feature& city);

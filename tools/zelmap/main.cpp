@@ -8,7 +8,6 @@
 #include "layout.hpp"
 #include "map_source.hpp"
 #include "picture/writer.hpp"
-#include "platform/graphics/graphics.hpp"
 #include "platform/output/output_file.hpp"
 #include "platform/output/standard_output.hpp"
 #include "platform/png/png_image.hpp"
@@ -89,11 +88,11 @@ int run(int argc, char** argv) {
     ErrorText error = zelmap::read_map_file(source, map);
     if (!error.empty()) return fail(error);
 
-    reset_graphics();
     const zelmap::Layout layout = zelmap::lay_out(map);
     if (error = zelmap::outside_picture(map, layout, shown_text(source)); !error.empty()) return fail(error);
-    zelmap::draw_map(map, layout);
-    const IndexedImage image = zelmap::map_image(map);
+    const auto canvas = zelmap::blank_canvas();
+    zelmap::draw_map(map, layout, *canvas);
+    const IndexedImage image = zelmap::map_image(map, *canvas);
 
     const auto registers = map.registers();
     std::vector<std::uint8_t> bytes;

@@ -1,14 +1,15 @@
-// The map's drawing, straight into the screen's colour indices for the
-// shapes and through the graphics layer for every text.
+// The map's drawing into a canvas of zelmap's own: straight into its colour
+// indices for the shapes, through the drawing layer's rasterisers for every
+// text.
 #include "render.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
-#include "platform/graphics/graphics.hpp"
 #include "platform/graphics/raster.hpp"
 #include "platform/graphics/screen.hpp"
 
@@ -16,8 +17,9 @@ namespace zelmap {
 
 namespace {
 
-// The map's part of the screen: rows 0 .. height - 1.
+// The map's part of the canvas: rows 0 .. height - 1, columns 0 .. width - 1.
 struct Canvas {
+    Screen& screen;
     int width;
     int height;
     int colour_at(int x, int y) const { return screen.pixels[y][x]; }
@@ -26,9 +28,8 @@ struct Canvas {
         if (on(x, y)) screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
     }
     void rect(const Box& b, int colour) const {
-        for (int y = std::max(b.top, 0); y <= std::min(b.bottom, height - 1); ++y)
-            for (int x = std::max(b.left, 0); x <= std::min(b.right, width - 1); ++x)
-                screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
+        fill_rect(screen, std::max(b.left, 0), std::max(b.top, 0), std::min(b.right, width - 1),
+                  std::min(b.bottom, height - 1), colour);
     }
     void frame(const Box& b, int colour) const {
         for (int x = b.left; x <= b.right; ++x) {
@@ -57,7 +58,7 @@ void fill_outline(const Canvas& c, const std::vector<Point>& outline, int colour
             const int x0 = static_cast<int>(std::ceil(crossings[k] - 0.5));
             const int x1 = static_cast<int>(std::floor(crossings[k + 1] - 0.5));
             for (int x = std::max(x0, 0); x <= std::min(x1, c.width - 1); ++x)
-                screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
+                c.screen.pixels[y][x] = static_cast<std::uint8_t>(colour);
         }
     }
 }
@@ -329,30 +330,26 @@ void draw_north(const Canvas& c, const MapSource& map, const Layout& layout) {
     c.rect({mx - 1, a.top + 10, mx + 1, a.bottom}, ink);
 }
 
-void draw_text(const PlacedText& t) {
-    const Canvas c{screen_width, screen_height};
+// A text with its box, frame and halo; the whole canvas is its room, as
+// the screen is outtextxy's.
+void draw_placed_text(Screen& canvas, const PlacedText& t) {
+    const Canvas c{canvas, screen_width, screen_height};
     if (t.fill >= 0) c.rect(t.letters.grown(1), t.fill);
     if (t.frame >= 0) c.frame(t.box, t.frame);
-    settextstyle(t.font, 0, t.size);
-    if (t.halo >= 0) {
-        setcolor(t.halo);
+    if (t.halo >= 0)
         for (int oy = -1; oy <= 1; ++oy)
             for (int ox = -1; ox <= 1; ++ox)
-                if (ox || oy) outtextxy(t.x + ox, t.y + oy, t.text.c_str());
-    }
-    setcolor(t.colour);
-    outtextxy(t.x, t.y, t.text.c_str());
+                if (ox || oy) draw_text(canvas, t.x + ox, t.y + oy, t.font, t.size, t.halo, t.text.c_str());
+    draw_text(canvas, t.x, t.y, t.font, t.size, t.colour, t.text.c_str());
 }
 
 }  // namespace
 
-void draw_ground(const MapSource& map, const Layout& layout) {
-    PaletteRecord palette{16, {}};
+void draw_ground(const MapSource& map, const Layout& layout, Screen& canvas) {
     const auto registers = map.registers();
-    for (int i = 0; i < 16; ++i) palette.colors[i] = static_cast<std::int8_t>(registers[static_cast<std::size_t>(i)]);
-    setallpalette(&palette);
+    std::copy(registers.begin(), registers.end(), canvas.registers);
 
-    const Canvas c{map.width, map.height};
+    const Canvas c{canvas, map.width, map.height};
     const int sea = map.colour("sea");
     c.rect({0, 0, map.width - 1, map.height - 1}, sea);
     for (const Feature& f : map.features)
@@ -386,11 +383,10 @@ void draw_ground(const MapSource& map, const Layout& layout) {
         if (f.kind == Kind::highway) draw_highway(c, f.points, map.colour("highway"), map.colour("river"));
     for (const Feature& f : map.features)
         if (f.kind == Kind::city) draw_marker(c, f, map);
-    screen_touched();
 }
 
-void draw_furniture(const MapSource& map, const Layout& layout) {
-    const Canvas c{map.width, map.height};
+void draw_furniture(const MapSource& map, const Layout& layout, Screen& canvas) {
+    const Canvas c{canvas, map.width, map.height};
     if (!layout.legend.empty()) {
         c.rect(layout.legend, map.colour("paper"));
         c.frame(layout.legend, map.colour("ink"));
@@ -398,19 +394,26 @@ void draw_furniture(const MapSource& map, const Layout& layout) {
     }
     if (map.scale) draw_scale(c, map, layout);
     if (map.north) draw_north(c, map, layout);
-    screen_touched();
 }
 
-void draw_texts(const Layout& layout) {
-    for (const PlacedText& t : layout.texts) draw_text(t);
+void draw_texts(const Layout& layout, Screen& canvas) {
+    for (const PlacedText& t : layout.texts) draw_placed_text(canvas, t);
 }
 
-void draw_map(const MapSource& map, const Layout& layout) {
-    draw_ground(map, layout);
-    draw_furniture(map, layout);
-    draw_texts(layout);
+void draw_map(const MapSource& map, const Layout& layout, Screen& canvas) {
+    draw_ground(map, layout, canvas);
+    draw_furniture(map, layout, canvas);
+    draw_texts(layout, canvas);
 }
 
-IndexedImage map_image(const MapSource& map) { return screen_image(map.width, map.height); }
+std::unique_ptr<Screen> blank_canvas() {
+    auto canvas = std::make_unique<Screen>();
+    reset_screen(*canvas);
+    return canvas;
+}
+
+IndexedImage map_image(const MapSource& map, const Screen& canvas) {
+    return screen_image(canvas, map.width, map.height);
+}
 
 }  // namespace zelmap

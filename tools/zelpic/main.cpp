@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "error_text.hpp"
 #include "input_file.hpp"
 #include "picture/records.hpp"
 #include "picture/writer.hpp"
+#include "platform/error_text.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/output/output_file.hpp"
@@ -196,8 +196,7 @@ int topng(const std::string& path, const std::string& out) {
     const PictureHeader& header = steps.header;
     if (std::string e = fit_problem(header); !e.empty())
         return file_error(shown_text(path) + ": does not fit the screen: " + e + "; no PNG written");
-    std::memset(screen.pixels, 0, sizeof screen.pixels);
-    std::memcpy(screen.registers, default_registers, sizeof screen.registers);
+    reset_graphics();
     setallpalette(&header.palette);
     for (int k = 0; k < steps.plan.count; ++k)
         putimage(0, block_row(steps.plan, k), steps.blocks[static_cast<std::size_t>(k)].data(), COPY_PUT);

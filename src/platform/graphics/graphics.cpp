@@ -28,14 +28,12 @@ inline bool on_screen(int x, int y) { return x >= 0 && x < screen_width && y >= 
 
 void reset_graphics() {
     if (observer && observer->clear) observer->clear();
-    std::memset(screen.pixels, 0, sizeof screen.pixels);
-    std::memcpy(screen.registers, default_registers, sizeof screen.registers);
+    reset_screen(screen);
     draw_colour = 15;
     text_font = 0;
     text_size = 1;
     fill_pattern = SOLID_FILL;
     fill_colour = 15;
-    screen_touched();
     result_code = grOk;
 }
 
@@ -72,30 +70,19 @@ void settextstyle(int font, int, int size) {
 void outtextxy(int x, int y, const char* text) {
     if (!text) return;
     if (observer && observer->text) observer->text(x, y, draw_colour, text_font, text_size, text);
-    if (text_font == 0)
-        draw_bitmap_text(screen, x, y, text_size, draw_colour, text);
-    else
-        draw_stroked_text(screen, x, y, text_size, draw_colour, text);
+    draw_text(screen, x, y, text_font, text_size, draw_colour, text);
     // Every glyph lies within its font's rows below y.
     const long long rows =
         text_font == 0 ? 8LL * text_size : stroked_pixels(stroked_cap_height + stroked_descent, text_size) + 1;
     rows_touched(y, static_cast<long long>(y) + rows);
 }
 
-int textheight(const char*) {
-    if (text_font == 0) return 8 * text_size;
-    return static_cast<int>(stroked_pixels(stroked_cap_height, text_size));
-}
+int textheight(const char*) { return text_height(text_font, text_size); }
 
 int textwidth(const char* text) {
     if (!text) return 0;
-    long long units = 0;
-    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
-        if (!has_glyph(*s)) continue;
-        units += text_font == 0 ? 8 : stroked_glyphs[*s - font_first_code].advance;
-    }
-    const long long width = text_font == 0 ? units * text_size : stroked_pixels(units, text_size);
-    return static_cast<int>(std::min<long long>(width, std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::min<long long>(text_width(text_font, text_size, text), std::numeric_limits<int>::max()));
 }
 
 void setfillstyle(int pattern, int colour) {

@@ -242,6 +242,26 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
     }
 }
 
+void draw_text(Screen& target, long long x, long long y, int font, int size, int colour, const char* text) {
+    if (font == 0)
+        draw_bitmap_text(target, x, y, size, colour, text);
+    else
+        draw_stroked_text(target, x, y, size, colour, text);
+}
+
+long long text_width(int font, int size, const char* text) {
+    long long units = 0;
+    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
+        if (!has_glyph(*s)) continue;
+        units += font == 0 ? 8 : stroked_glyphs[*s - font_first_code].advance;
+    }
+    return font == 0 ? units * size : stroked_pixels(units, size);
+}
+
+int text_height(int font, int size) {
+    return font == 0 ? 8 * size : static_cast<int>(stroked_pixels(stroked_cap_height, size));
+}
+
 // Font 2: each glyph's mask placed at the pen, which moves on by the
 // glyph's advance in design units so that rounding never adds up along a
 // line. A glyph wholly on the screen is set from its offsets, a group of

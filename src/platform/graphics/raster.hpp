@@ -52,6 +52,17 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
 // capitals at y. Only the strokes' pixels change.
 void draw_stroked_text(Screen& target, long long x, long long y, int size, int colour, const char* text);
 
+// Text in font 0 or font 2 at size (1..max_text_size), as outtextxy draws
+// it: its top-left corner at (x, y), only the letters' pixels in colour.
+void draw_text(Screen& target, long long x, long long y, int font, int size, int colour, const char* text);
+
+// Width in pixels of text in font 0 or 2 at size: the glyphs' advances,
+// codes without a glyph taking no room.
+long long text_width(int font, int size, const char* text);
+
+// Line height of font 0 or 2 at size: font 0's cell, font 2's capitals.
+int text_height(int font, int size);
+
 // How a block's pixels meet those under them.
 enum class BlockOp { copy, exclusive_or, inclusive_or, both, inverted };
 

@@ -1,9 +1,19 @@
 // The one screen of the program and its colours.
 #include "screen.hpp"
 
+#include <cstring>
+
 Screen screen{};
 
 const std::uint8_t default_registers[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+void reset_screen(Screen& target) {
+    std::memset(target.pixels, 0, sizeof target.pixels);
+    std::memcpy(target.registers, default_registers, sizeof target.registers);
+    ++target.generation;
+    target.changed_first = 0;
+    target.changed_last = screen_height;
+}
 
 std::uint32_t ega_rgb(unsigned v) {
     auto channel = [](unsigned high, unsigned low) { return 0x55u * (2 * high + low); };

@@ -23,6 +23,11 @@ extern Screen screen;
 // The default EGA/VGA palette registers.
 extern const std::uint8_t default_registers[16];
 
+// Clears target to colour 0 with the default palette registers and marks
+// it changed whole: the screen as graphics mode starts it (reset_graphics
+// does so to the game's screen), or a tool's own canvas before it draws.
+void reset_screen(Screen& target);
+
 // 0xRRGGBB of an EGA register value (low six bits rgbRGB).
 std::uint32_t ega_rgb(unsigned register_value);
 

@@ -271,9 +271,14 @@ int write_all(int file, const std::uint8_t* bytes, std::size_t count, off_t offs
 
 OutputFile::~OutputFile() { abandon(); }
 
-std::string OutputFile::fail(int error) {
+bool OutputFile::step_failed(int error) {
     if (error_.empty()) error_ = "cannot write " + shown_text(path_) + ": " + std::strerror(error);
     abandon();
+    return false;
+}
+
+ErrorText OutputFile::fail(int error) {
+    step_failed(error);
     return error_;
 }
 
@@ -310,7 +315,7 @@ int OutputFile::make_new_file_beside(const struct stat* old) {
     return 0;
 }
 
-std::string OutputFile::open(const std::string& path) {
+ErrorText OutputFile::open(const std::string& path) {
     abandon();
     path_ = path;
     error_.clear();
@@ -370,7 +375,7 @@ std::string OutputFile::open(const std::string& path) {
     return {};
 }
 
-std::string OutputFile::write(const void* data, std::size_t count) {
+ErrorText OutputFile::write(const void* data, std::size_t count) {
     if (!error_.empty()) return error_;
     if (way_ == Way::none || finished_) return fail(EBADF);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -380,7 +385,7 @@ std::string OutputFile::write(const void* data, std::size_t count) {
     return {};
 }
 
-std::string OutputFile::finish() {
+ErrorText OutputFile::finish() {
     if (!error_.empty() || finished_) return error_;
     if (way_ == Way::none) return fail(EBADF);
     if (way_ == Way::beside) {
@@ -414,24 +419,16 @@ bool OutputFile::put_in_place() {
                     old_kept_ = undoable_ = true;
                     return true;
                 }
-                if (errno != EINVAL && errno != ENOSYS) {
-                    fail(errno);
-                    return false;
-                }
+                if (errno != EINVAL && errno != ENOSYS) return step_failed(errno);
                 // A file system that exchanges no names: a rename, for good.
-                if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
-                    fail(errno);
-                    return false;
-                }
+                if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) return step_failed(errno);
             } else {
                 if (renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) == 0) {
                     undoable_ = true;
                 } else if (errno != EINVAL && errno != ENOSYS) {
-                    fail(errno);
-                    return false;
+                    return step_failed(errno);
                 } else if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
-                    fail(errno);
-                    return false;
+                    return step_failed(errno);
                 }
             }
             name_new_file(slot_, -1, nullptr);
@@ -439,33 +436,21 @@ bool OutputFile::put_in_place() {
             return true;
         }
         case Way::in_place: {
-            if (const int error = write_all(file_, content_.data(), content_.size(), 0); error != 0) {
-                fail(error);
-                return false;
-            }
-            if (ftruncate(file_, static_cast<off_t>(content_.size())) != 0 || fsync(file_) != 0) {
-                fail(errno);
-                return false;
-            }
+            if (const int error = write_all(file_, content_.data(), content_.size(), 0); error != 0)
+                return step_failed(error);
+            if (ftruncate(file_, static_cast<off_t>(content_.size())) != 0 || fsync(file_) != 0)
+                return step_failed(errno);
             break;
         }
         case Way::stream:
-            if (const int error = write_all(file_, content_.data(), content_.size()); error != 0) {
-                fail(error);
-                return false;
-            }
+            if (const int error = write_all(file_, content_.data(), content_.size()); error != 0)
+                return step_failed(error);
             break;
-        case Way::none: {
-            fail(EBADF);
-            return false;
-        }
+        case Way::none: return step_failed(EBADF);
     }
     const int closed = close(file_);
     file_ = -1;
-    if (closed != 0 && errno != EINTR) {
-        fail(errno);
-        return false;
-    }
+    if (closed != 0 && errno != EINTR) return step_failed(errno);
     return true;
 }
 
@@ -490,7 +475,7 @@ void OutputFile::forget_old_file() {
     temporary_.clear();
 }
 
-std::string OutputFile::replace() { return replace_together({this}); }
+ErrorText OutputFile::replace() { return replace_together({this}); }
 
 void OutputFile::abandon() {
     {
@@ -510,7 +495,7 @@ void OutputFile::abandon() {
     old_there_ = old_kept_ = undoable_ = false;
 }
 
-std::string replace_together(std::initializer_list<OutputFile*> outputs) {
+ErrorText replace_together(std::initializer_list<OutputFile*> outputs) {
     using Way = OutputFile::Way;
     for (OutputFile* out : outputs)
         if (const std::string error = out->finish(); !error.empty()) {
@@ -553,7 +538,7 @@ std::string replace_together(std::initializer_list<OutputFile*> outputs) {
     return error;
 }
 
-std::string write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+ErrorText write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     OutputFile out;
     if (std::string error = out.open(path); !error.empty()) return error;
     if (std::string error = out.write(bytes.data(), bytes.size()); !error.empty()) return error;

@@ -43,6 +43,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/error_text.hpp"
+
 class OutputFile {
 public:
     OutputFile() = default;
@@ -54,32 +56,35 @@ public:
     // Finds the file at path and how it is written. Returns what is
     // wrong, as "cannot write PATH: the system's reason" (PATH as
     // shown_text shows it), or an empty text.
-    [[nodiscard]] std::string open(const std::string& path);
+    ErrorText open(const std::string& path);
     // Adds count bytes to the content. Returns what went wrong, or an
     // empty text; after a failure every call answers with that failure.
-    [[nodiscard]] std::string write(const void* data, std::size_t count);
+    ErrorText write(const void* data, std::size_t count);
     // Makes the content ready to be put in place: written into the new
     // file beside and put on the disk, or room made for it in place.
-    [[nodiscard]] std::string finish();
+    ErrorText finish();
     // Finishes and puts the content in place.
-    [[nodiscard]] std::string replace();
+    ErrorText replace();
     // Drops the content and removes the new file; the old one stays.
     void abandon();
 
     // The path as open was given it, and the first failure (empty: none).
     const std::string& path() const { return path_; }
-    const std::string& error() const { return error_; }
+    const ErrorText& error() const { return error_; }
 
     // Puts the outputs in place, all of them or none: each finished, then
     // the files written beside renamed in (each rename undone should a
     // later step fail), then those written in place, then the streams,
     // which cannot be taken back once written. Returns the first failure.
-    friend std::string replace_together(std::initializer_list<OutputFile*> outputs);
+    friend ErrorText replace_together(std::initializer_list<OutputFile*> outputs);
 
 private:
     enum class Way { none, beside, in_place, stream };
 
-    std::string fail(int error);
+    // Keeps error as the output's failure (the first one stays) and
+    // abandons it; gives that failure, or false for a step that answers so.
+    ErrorText fail(int error);
+    bool step_failed(int error);
     int make_new_file_beside(const struct stat* old);
     bool put_in_place();
     void undo();
@@ -97,14 +102,14 @@ private:
     bool undoable_ = false;   // beside, once renamed in: the rename can be undone
     bool finished_ = false;
     std::vector<std::uint8_t> content_;
-    std::string error_;
+    ErrorText error_;
 };
 
-[[nodiscard]] std::string replace_together(std::initializer_list<OutputFile*> outputs);
+ErrorText replace_together(std::initializer_list<OutputFile*> outputs);
 
 // Writes bytes as the whole of the file at path, replacing it only once
 // written. Returns what went wrong, or an empty text.
-[[nodiscard]] std::string write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+ErrorText write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Whether two paths name one output, as OutputFile finds it: the same
 // file, the same descriptor's file, or, for a file not there yet, the same

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-std::string close_standard_output() {
+ErrorText close_standard_output() {
     // A standard output closed before the program started is no fault as
     // long as nothing was written to it.
     const bool pending = __fpending(stdout) != 0;

@@ -3,12 +3,12 @@
 // a success that lost the words (a full disk, a closed pipe).
 #pragma once
 
-#include <string>
+#include "platform/error_text.hpp"
 
 // Closes standard output. Returns an empty text when all written to it
 // reached its file, else "write error" with the system's reason, e.g.
 // "write error: No space left on device".
-[[nodiscard]] std::string close_standard_output();
+ErrorText close_standard_output();
 
 // The end of a program's main: closes standard output and returns status;
 // when that fails, prints "PROGRAM: write error: REASON" on standard error

@@ -96,7 +96,7 @@ bool header_size(std::FILE* file, png_uint_32& width, png_uint_32& height) {
 // a PNG is refused either way.) The chunks are read from the file's place,
 // just after the signature, which is left where it was; a file that ends
 // or is damaged elsewhere is left to libpng to name.
-std::string trns_fault(std::FILE* file) {
+ErrorText trns_fault(std::FILE* file) {
     const long at = std::ftell(file);
     if (at < 0) return {};
     const std::string chunk = "its tRNS chunk (transparency)";
@@ -296,14 +296,14 @@ bool read_png_file(std::FILE* file, IndexedImage* image, std::string* error, int
 
 }  // namespace
 
-std::string write_indexed_png(const std::string& path, const IndexedImage& image) {
+ErrorText write_indexed_png(const std::string& path, const IndexedImage& image) {
     OutputFile out;
     if (std::string error = out.open(path); !error.empty()) return error;
     if (std::string error = write_indexed_png(out, image); !error.empty()) return error;
     return out.replace();
 }
 
-std::string write_indexed_png(OutputFile& out, const IndexedImage& image) {
+ErrorText write_indexed_png(OutputFile& out, const IndexedImage& image) {
     if (image.width <= 0 || image.height <= 0 || image.palette.empty() || image.palette.size() > 256 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
         out.abandon();
@@ -328,7 +328,7 @@ std::string write_indexed_png(OutputFile& out, const IndexedImage& image) {
     return {};
 }
 
-std::string read_indexed_png(const std::string& path, IndexedImage& image, int max_width, int max_height) {
+ErrorText read_indexed_png(const std::string& path, IndexedImage& image, int max_width, int max_height) {
     // Only a regular file, opened without waiting: a FIFO or a device is
     // refused before anything could block on it.
     long long length = 0;
@@ -354,15 +354,17 @@ std::string read_indexed_png(const std::string& path, IndexedImage& image, int m
     return {};
 }
 
-IndexedImage screen_image(int width, int height) {
+IndexedImage screen_image(const Screen& from, int width, int height) {
     IndexedImage image;
     image.width = width < 0 ? 0 : width > screen_width ? screen_width : width;
     image.height = height < 0 ? 0 : height > screen_height ? screen_height : height;
     image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y)
-        image.pixels.insert(image.pixels.end(), &screen.pixels[y][0], &screen.pixels[y][0] + image.width);
-    for (int i = 0; i < 16; ++i) image.palette.push_back(ega_rgb(screen.registers[i]));
+        image.pixels.insert(image.pixels.end(), &from.pixels[y][0], &from.pixels[y][0] + image.width);
+    for (int i = 0; i < 16; ++i) image.palette.push_back(ega_rgb(from.registers[i]));
     return image;
 }
+
+IndexedImage screen_image(int width, int height) { return screen_image(screen, width, height); }
 
 IndexedImage screen_image() { return screen_image(screen_width, screen_height); }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/error_text.hpp"
+#include "platform/graphics/screen.hpp"
 #include "platform/output/output_file.hpp"
 
 struct IndexedImage {
@@ -19,10 +21,10 @@ struct IndexedImage {
 // Writes image as an 8-bit indexed PNG, replacing the file at path only
 // once it is written whole (output_file.hpp). Returns what went wrong,
 // naming the file as shown_text shows it, or an empty text when written.
-[[nodiscard]] std::string write_indexed_png(const std::string& path, const IndexedImage& image);
+ErrorText write_indexed_png(const std::string& path, const IndexedImage& image);
 // Writes image as an 8-bit indexed PNG into out, opened and not yet
 // replaced, for a tool that replaces several files together.
-[[nodiscard]] std::string write_indexed_png(OutputFile& out, const IndexedImage& image);
+ErrorText write_indexed_png(OutputFile& out, const IndexedImage& image);
 
 // The largest PNG the reader takes in either direction unless told less
 // (a larger max_width or max_height counts as this), and the limit libpng
@@ -40,11 +42,13 @@ constexpr int largest_png_side = 16384;
 // wider than max_width or taller than max_height, of any size, is refused
 // from its header, before any row is decoded: image then holds its width
 // and height and no pixels.
-[[nodiscard]] std::string read_indexed_png(const std::string& path, IndexedImage& image,
-                                           int max_width = largest_png_side, int max_height = largest_png_side);
+ErrorText read_indexed_png(const std::string& path, IndexedImage& image, int max_width = largest_png_side,
+                           int max_height = largest_png_side);
 
-// The top-left width x height pixels of the screen (held to the screen) as
-// an image with the colours of its palette registers.
+// The top-left width x height pixels of from (held to its size) as an
+// image with the colours of its palette registers.
+IndexedImage screen_image(const Screen& from, int width, int height);
+// Those of the game's screen.
 IndexedImage screen_image(int width, int height);
 // The whole screen as such an image.
 IndexedImage screen_image();
