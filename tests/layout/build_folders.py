@@ -47,10 +47,14 @@ def code_of(line):
 
 def cmake_files(source):
     for folder, subfolders, files in os.walk(source):
-        # A build folder (one CMake configured), the npm installs and git's own.
+        # A build folder (one CMake configured, or any build*/ at the top,
+        # which git ignores: the package's build keeps a copy of the tree
+        # there), the npm installs and git's own.
+        top = os.path.samefile(folder, source)
         subfolders[:] = sorted(
             s for s in subfolders
             if s not in (".git", "node_modules")
+            and not (top and s.startswith("build"))
             and not os.path.exists(os.path.join(folder, s, "CMakeCache.txt")))
         for name in sorted(files):
             if name == "CMakeLists.txt" or name.endswith(".cmake"):
