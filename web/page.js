@@ -160,8 +160,8 @@
   // first question (its third wait: the title, the instructions, then the
   // question over the map). Only then does the service worker keep a new
   // picture for offline, so one that came damaged (cut short in a deploy)
-  // never replaces the last good one; the game's own checks decide.
-  // A first visit's game may read its picture before the worker has come
+  // never replaces the last good one; the game's own checks decide. A
+  // first visit's game may read its picture before the worker has come
   // (it is registered once the page has loaded): the worker is handed the
   // picture as it takes control of the page.
   const firstQuestionWait = 3;
@@ -446,6 +446,8 @@
     game = null;
     wakeKey = null;
     again.hidden = true;
+    // A new version's Reload is offered again at this game's end.
+    reload.hidden = true;
     results.hidden = true;
     printButton.hidden = true;
     document.body.classList.remove('ended');
