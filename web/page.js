@@ -32,6 +32,9 @@
     runs: 0, waits: [], waitTimes: [], frameAt: {}, frames: 0, firstFrame: null, firstShown: null, status: null,
     out: [], err: [],
     picture: '',
+    // Set once the service worker has said that a new version of the site
+    // took over from the one this page runs.
+    newVersion: false,
     // Each game's program, held weakly: a test tells from them that an
     // ended game's program is let go.
     programs: [],
@@ -172,14 +175,45 @@
   // first question (its third wait: the title, the instructions, then the
   // question over the map). Only then does the service worker keep a new
   // picture for offline, so one that came damaged (cut short in a deploy)
-  // never replaces the last good one; the game's own checks decide.
+  // never replaces the last good one; the game's own checks decide. A
+  // first visit's game may read its picture before the worker has come
+  // (it is registered once the page has loaded): the worker is handed the
+  // picture as it takes control of the page.
   const firstQuestionWait = 3;
   let pictureBytes = null;  // the picture the running game was given
+  let pictureGood = null;   // the picture a game of this visit read without a fault
   function pictureRead() {
+    pictureGood = pictureBytes;
+    handPicture();
+  }
+  function handPicture() {
     const worker = serviceWorkers() && serviceWorkers().controller;
-    if (!worker || !pictureBytes) return;
-    const bytes = pictureBytes.slice();
+    if (!worker || !pictureGood) return;
+    const bytes = pictureGood.slice();
     worker.postMessage({ kind: 'picture read', bytes }, [bytes.buffer]);
+  }
+
+  // The service worker says that a new version of the site has taken over
+  // from this page's, which it could no longer serve whole. A page that
+  // holds no program yet loads the new version at once; a page with a game
+  // plays on with the program it holds (it needs nothing more of the
+  // server), and offers a reload when the game has ended.
+  const newVersionLine = 'A new version of Zelmor Map is ready: Reload to play it.';
+  function onWorkerMessage(event) {
+    if (!(event.source instanceof ServiceWorker) || !event.data || event.data.kind !== 'new version') return;
+    if (!current) {
+      location.reload();
+      return;
+    }
+    report.newVersion = true;
+    if (report.status !== null) offerNewVersion();
+  }
+  function offerNewVersion() {
+    if (!report.newVersion) return;
+    if (!message.textContent.split('\n').includes(newVersionLine)) {
+      say(message.textContent ? message.textContent + '\n' + newVersionLine : newVersionLine);
+    }
+    reload.hidden = false;
   }
 
   // The canvas's pixels as RGB bytes (in base64), with its size.
@@ -287,6 +321,7 @@
     else if (status === 12) lines.push(...report.out);
     else if (status === 255) lines.push(...report.err);
     say(lines.filter((line) => line).join('\n'));
+    offerNewVersion();
     showWords('');
     caps.textContent = '';
     openGame = null;
@@ -387,7 +422,10 @@
           bytes.set(part, at);
           at += part.length;
         }
-        return { bytes, type, answer, said: answer + ', ' + bytes.length + ' bytes.' };
+        // A copy the service worker kept, served instead of the server's
+        // answer, says why (the server's answer, or its silence).
+        const kept = (response.headers.get('Zelmor-Kept-Copy') || '').slice(0, 100);
+        return { bytes, type, answer, kept, said: answer + ', ' + bytes.length + ' bytes.' };
       } catch (error) {
         if (stalled) {
           return { bytes: null, said: answer + ', but the file stopped coming: nothing more came for ' + idleWords
@@ -432,6 +470,12 @@
   // server said, which comes before the loader's line when it sent a web page.
   async function fetchPicture() {
     const file = await fetchNamed('the map picture', 'zelpic.bgi', { cache: 'no-cache' });
+    if (file.bytes && file.kept) {
+      const address = new URL('zelpic.bgi', document.baseURI).href;
+      return { bytes: file.bytes,
+               said: 'Fetched ' + address + ': ' + file.kept + '; the copy kept in this browser, '
+                 + file.bytes.length + ' bytes.' };
+    }
     const webPage = file.bytes && webPageInstead(file, 'the map picture');
     return webPage ? { bytes: file.bytes, said: webPage, first: true } : { bytes: file.bytes, said: file.said };
   }
@@ -541,6 +585,8 @@
     game = null;
     wakeKey = null;
     again.hidden = true;
+    // A new version's Reload is offered again at this game's end.
+    reload.hidden = true;
     results.hidden = true;
     printButton.hidden = true;
     document.body.classList.remove('ended');
@@ -718,9 +764,13 @@
   if (platform) return;
   // The service worker keeps the site for playing offline, where the
   // browser has service workers; the game plays the same without one.
-  if (serviceWorkers()) {
+  const workers = serviceWorkers();
+  if (workers) {
+    workers.addEventListener('controllerchange', handPicture);
+    workers.addEventListener('message', onWorkerMessage);
+    workers.startMessages();
     window.addEventListener('load', () => {
-      serviceWorkers().register('service-worker.js').catch(() => {});
+      workers.register('service-worker.js').catch(() => {});
     });
   }
 }());

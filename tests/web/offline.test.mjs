@@ -9,8 +9,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  buildDir, cachedFile, canvasAtWait, firstDifference, launchBrowser, launchProfile, openPage, playToFirstQuestion, pressAtWaits,
-  readIndexedPng, replay, rewriteWorker, siteDir, startServer, visit, waitForCachedPicture, waitForEnd, waitForWaits,
+  buildDir, cachedFile, canvasAtWait, firstDifference, keptCopySaid, launchBrowser, launchProfile, openPage,
+  playToFirstQuestion, pressAtWaits, readIndexedPng, replay, rewriteWorker, siteDir, startServer, visit,
+  visitToFirstQuestion, waitForCachedPicture, waitForEnd, waitForWaits,
 } from './support.mjs';
 
 let browser;
@@ -49,18 +50,19 @@ async function cachesSeenFrom(context, url) {
   return seen;
 }
 
-test('visited once, the game plays to its first question with the network gone', async () => {
+test('visited once to its first question, the game plays with the network gone, and says where its picture came from', async () => {
   const expected = await replay('xx');
   const server = await startServer(siteDir);
   try {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-    const { page, problems } = await visit(context, server.url);
+    const { page, problems } = await visitToFirstQuestion(context, server.url);
     await context.setOffline(true);
     await server.close();  // and the server too: nothing can come from it now
     await page.reload();
     assert.equal(await page.evaluate(() => window.zelmorPage.runs), 1);
     await playToFirstQuestion(page, expected);
-    assert.match(await page.evaluate(() => window.zelmorPage.picture), /: 200 OK, \d+ bytes\.$/);
+    assert.match(await page.evaluate(() => window.zelmorPage.picture),
+                 keptCopySaid('no answer \\([^()]+\\)', readFileSync(join(siteDir, 'zelpic.bgi')).length));
     assert.deepEqual(problems, []);
     assert.deepEqual(await page.evaluate(() => window.zelmorPolicyViolations), []);
     await context.close();
@@ -77,7 +79,9 @@ test('a first visit fetches each file once: the worker takes what the page fetch
     const { page, problems } = await visit(context, server.url);
     await pressAtWaits(page, 'xx');
     await waitForWaits(page, 3);
-    // Every file the worker keeps is in its cache now, and the picture.
+    await waitForCachedPicture(page, statSync(join(siteDir, 'zelpic.bgi')).size);
+    // Every file the worker keeps is in its cache now, and the picture the
+    // game has read.
     const kept = readdirSync(siteDir).filter((name) => !name.startsWith('screenshot-') && name !== 'service-worker.js');
     for (const name of kept) assert.ok(await cachedFile(page, name), `${name} is kept`);
     // The folder and index.html are one file; the install dialog's
@@ -117,7 +121,7 @@ test('below the server\'s root, a new version replaces the cache whole; the work
     .map((f) => '/school/maps/zelmor/' + f).sort();
   try {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-    const { page, problems } = await visit(context, server.url);
+    const { page, problems } = await visitToFirstQuestion(context, server.url);
     const scope = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
     assert.equal(scope, server.url);
     // A file outside the folder goes to the server; the site's own come from the worker.
@@ -209,12 +213,12 @@ test('a server that fails for a while plays the cached picture; a picture taken 
   const server = await startServer(siteDir, { answers });
   try {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-    const { page, problems } = await visit(context, server.url);
+    const { page, problems } = await visitToFirstQuestion(context, server.url);
     const size = readFileSync(join(siteDir, 'zelpic.bgi')).length;
     answers['/zelpic.bgi'] = { status: 503, body: 'busy' };
     await page.reload();
     await waitForWaits(page, 1);
-    assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`: 200 OK, ${size} bytes\\.$`));
+    assert.match(await page.evaluate(() => window.zelmorPage.picture), keptCopySaid('503 Service Unavailable', size));
     answers['/zelpic.bgi'] = { status: 404, body: 'gone' };
     await page.reload();
     // The picture is loaded after the title and the instructions.

@@ -40,10 +40,18 @@ const types = {
 // sent lists each file served whole from the folder, { path, bytes }.
 // An answer may also be a function (request, response) that answers as it
 // likes: a server that never answers, redirects, or sends slowly.
+// setReachable(false) drops every connection at once from then on, as a
+// network that is gone does for the service worker's fetches too (which a
+// browser context's offline mode does not reach), until setReachable(true).
 export async function startServer(root, { prefix = '/', answers = {} } = {}) {
   const log = [];
   const sent = [];
+  let reachable = true;
   const server = createServer((request, response) => {
+    if (!reachable) {
+      request.socket.destroy();
+      return;
+    }
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     log.push(path);
     if (typeof answers[path] === 'function') {
@@ -90,6 +98,7 @@ export async function startServer(root, { prefix = '/', answers = {} } = {}) {
   return {
     url, log, sent, answers,
     setRoot: (other) => { root = other; },
+    setReachable: (yes) => { reachable = yes; },
     close: () => new Promise((ok) => { server.closeAllConnections?.(); server.close(ok); }),
   };
 }
@@ -278,6 +287,21 @@ export async function visit(context, url) {
   });
   return opened;
 }
+
+// visit, played on to the first question, where the game has read its
+// picture without a fault: the worker keeps it then, and not before.
+export async function visitToFirstQuestion(context, url) {
+  const opened = await visit(context, url);
+  await pressAtWaits(opened.page, 'xx');
+  await waitForWaits(opened.page, 3);
+  await waitForCachedPicture(opened.page, statSync(join(siteDir, 'zelpic.bgi')).size);
+  return opened;
+}
+
+// What the page says of a picture it was given from the worker's kept
+// copy instead of the server's answer: why (a pattern), and how many bytes.
+export const keptCopySaid = (why, bytes) => new RegExp(
+  `^Fetched http://[^ ]+/zelpic\\.bgi: ${why}; the copy kept in this browser, ${bytes} bytes\\.$`);
 
 // Plays to the first question and compares the canvas with zelmor-replay's at each wait.
 export async function playToFirstQuestion(page, expected) {

@@ -1,16 +1,20 @@
 // The installed app against what real servers and disks do: a server that
 // stops answering, a picture redirected to another origin, a picture cut
-// short in the middle of a deploy, and a damaged copy of the program in
-// the browser's cache. Each test first visits the site, so that its
-// service worker holds it, then changes what the server or the cache does.
+// short in the middle of a deploy (on the first visit too), a damaged or
+// missing copy of the program or the page in the browser's cache, a
+// storage that is full, and another tab that finds its version damaged
+// while a game is in progress. Each test first visits the site, so that
+// its service worker holds it, then changes what the server or the cache
+// does.
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  cachedFile, launchBrowser, playToFirstQuestion, pressAtWaits, putInCache, replay, restampProgram, rewriteWorker,
-  siteDir, startServer, visit, waitForCachedPicture, waitForEnd, waitForWaits,
+  canvasAtWait, cachedFile, firstDifference, keptCopySaid, launchBrowser, openPage, playToFirstQuestion, pressAtWaits,
+  putInCache, readIndexedPng, replay, restampProgram, rewriteWorker, siteDir, startServer, visit,
+  visitToFirstQuestion, waitForCachedPicture, waitForEnd, waitForWaits,
 } from './support.mjs';
 
 const picture = readFileSync(join(siteDir, 'zelpic.bgi'));
@@ -20,7 +24,7 @@ const program = readFileSync(join(siteDir, 'zelmor.wasm'));
 const workerSource = readFileSync(join(siteDir, 'service-worker.js'), 'utf8');
 const idleLimit = Number(/const idleLimit = (\d+);/.exec(workerSource)?.[1]);
 const said = (page) => page.evaluate(() => window.zelmorPage.picture);
-const fromCache = new RegExp(`: 200 OK, ${picture.length} bytes\\.$`);
+const keptAfter = (why) => keptCopySaid(why, picture.length);
 
 let browser;
 let folder;
@@ -56,13 +60,13 @@ describe('a server that stops answering: the cached picture plays', () => {
       const server = await startServer(siteDir);
       try {
         const context = await newContext();
-        const { page, problems } = await visit(context, server.url);
+        const { page, problems } = await visitToFirstQuestion(context, server.url);
         server.answers['/zelpic.bgi'] = c.answer;
         await page.reload();
         // The title too waits for the picture; it comes once the worker
         // has given up on the server.
         await playToFirstQuestion(page, expected);
-        assert.match(await said(page), fromCache);
+        assert.match(await said(page), keptAfter(`no answer for ${idleLimit / 1000} s`));
         assert.deepEqual(problems, []);
         await context.close();
       } finally {
@@ -77,7 +81,7 @@ describe('a server that stops answering: the cached picture plays', () => {
     const server = await startServer(siteDir);
     try {
       const context = await newContext();
-      const { page, problems } = await visit(context, server.url);
+      const { page, problems } = await visitToFirstQuestion(context, server.url);
       await putInCache(page, 'zelpic.bgi', null);
       server.answers['/zelpic.bgi'] = () => {};
       await page.reload();
@@ -147,14 +151,14 @@ test('a picture redirected to another origin: that origin is never asked, and th
   try {
     assert.notEqual(new URL(foreign.url).origin, new URL(server.url).origin);
     const context = await newContext();
-    const { page, problems } = await visit(context, server.url);
+    const { page, problems } = await visitToFirstQuestion(context, server.url);
     server.answers['/zelpic.bgi'] = (request, response) => {
       response.writeHead(302, { Location: foreign.url + 'zelpic.bgi' });
       response.end();
     };
     await page.reload();
     await playToFirstQuestion(page, expected);
-    assert.match(await said(page), fromCache);
+    assert.match(await said(page), keptAfter('no answer \\([^()]+\\)'));
     assert.deepEqual(foreign.log, []);
     assert.deepEqual(await cachedFile(page, 'zelpic.bgi'), picture);
     await goOffline(context, server);
@@ -174,7 +178,7 @@ test('a picture cut short on the server is reported, and the last good one stays
   const server = await startServer(siteDir);
   try {
     const context = await newContext();
-    const { page, problems } = await visit(context, server.url);
+    const { page, problems } = await visitToFirstQuestion(context, server.url);
     // Half uploaded: its length is right for what is there, only the
     // game's own checks can tell.
     server.answers['/zelpic.bgi'] = { status: 200, body: picture.subarray(0, 60000) };
@@ -188,7 +192,7 @@ test('a picture cut short on the server is reported, and the last good one stays
     await goOffline(context, server);
     await page.reload();
     await playToFirstQuestion(page, expected);
-    assert.match(await said(page), fromCache);
+    assert.match(await said(page), keptAfter('no answer \\([^()]+\\)'));
     assert.deepEqual(problems, []);
     await context.close();
   } finally {
@@ -197,7 +201,70 @@ test('a picture cut short on the server is reported, and the last good one stays
   }
 });
 
-describe('a damaged program in the browser\'s cache', () => {
+describe('the first visit keeps a picture only once its game has read it', () => {
+  test('a picture cut short on the server is never kept, and a good one later is', async () => {
+    const expected = await replay('xx');
+    const server = await startServer(siteDir);
+    server.answers['/zelpic.bgi'] = { status: 200, body: picture.subarray(0, 60000) };
+    try {
+      const context = await newContext();
+      // The worker has taken over once visit returns: its install is over.
+      const { page, problems } = await visit(context, server.url);
+      await pressAtWaits(page, 'xx');
+      assert.equal(await waitForEnd(page), 2);
+      assert.match(await page.textContent('#message'), /cut short/);
+      assert.equal(await cachedFile(page, 'zelpic.bgi'), null);
+      delete server.answers['/zelpic.bgi'];
+      await page.reload();
+      await playToFirstQuestion(page, expected);
+      await waitForCachedPicture(page, picture.length);
+      await goOffline(context, server);
+      await page.reload();
+      await playToFirstQuestion(page, expected);
+      assert.match(await said(page), keptAfter('no answer \\([^()]+\\)'));
+      assert.deepEqual(problems, []);
+      await context.close();
+    } finally {
+      expected.cleanup();
+      await server.close();
+    }
+  });
+
+  test('a game that read its picture before the worker came hands it over as the worker takes control', async () => {
+    const expected = await replay('xx');
+    // The worker's script is held back until the game is at its first question.
+    let release;
+    const held = new Promise((ok) => { release = ok; });
+    const workerScript = readFileSync(join(siteDir, 'service-worker.js'));
+    const server = await startServer(siteDir, { answers: { '/service-worker.js': (request, response) => {
+      held.then(() => {
+        response.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8', 'Cache-Control': 'no-cache' });
+        response.end(workerScript);
+      });
+    } } });
+    try {
+      const context = await newContext();
+      const { page, problems } = await openPage(context, server.url, { keepFrames: true });
+      await playToFirstQuestion(page, expected);
+      assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
+      release();
+      await page.evaluate(async () => {
+        if (!navigator.serviceWorker.controller) {
+          await new Promise((ok) => navigator.serviceWorker.addEventListener('controllerchange', ok, { once: true }));
+        }
+      });
+      await waitForCachedPicture(page, picture.length);
+      assert.deepEqual(problems, []);
+      await context.close();
+    } finally {
+      release();
+      expected.cleanup();
+      await server.close();
+    }
+  });
+});
+
+describe('a damaged or missing program in the browser\'s cache', () => {
   // Another build of the program: the same module with a custom section
   // of its own, so that its bytes differ.
   const section = Buffer.from('\x0bzelmor-testanother build', 'latin1');
@@ -208,12 +275,22 @@ describe('a damaged program in the browser\'s cache', () => {
     change(site);
     return site;
   };
+  const damaged = Buffer.from('0123456789');
+  // kept: what the cache holds of the program once the page plays; said:
+  // what the page says when it cannot play.
   const cases = [
-    { name: 'is fetched again from the server, which still holds its version', then: 'same', plays: true },
-    { name: 'gives way to the newer version the server holds, taken whole', then: 'newer', plays: true },
+    { name: 'is fetched again from the server, which still holds its version', then: 'same', plays: true,
+      kept: program },
+    { name: 'gives way to the newer version the server holds, taken whole', then: 'newer', plays: true,
+      kept: otherProgram },
+    { name: 'with the storage full, is fetched again and served at every reload, though it cannot be kept',
+      then: 'full', plays: true, kept: damaged },
     { name: 'with another program on the server but no new version, the page says it could not be loaded',
-      then: 'half' },
-    { name: 'offline, the page says it could not be loaded', then: 'offline' },
+      then: 'half', said: /: 503 Damaged in this browser, and the server holds another version\.$/ },
+    { name: 'offline, the page says it could not be loaded', then: 'offline',
+      said: /: 503 Damaged in this browser, and no answer from the server\.$/ },
+    { name: 'taken out of the cache, offline, the page says it is not kept, and not that it is damaged',
+      then: 'offline', bytes: null, said: /: 503 Not kept in this browser, and no answer from the server\.$/ },
   ];
   for (const c of cases) {
     test(c.name, async () => {
@@ -221,7 +298,7 @@ describe('a damaged program in the browser\'s cache', () => {
       try {
         const context = await newContext();
         const { page, problems } = await visit(context, server.url);
-        await putInCache(page, 'zelmor.wasm', Buffer.from('0123456789'));
+        await putInCache(page, 'zelmor.wasm', c.bytes === undefined ? damaged : c.bytes);
         if (c.then === 'newer') {
           server.setRoot(copy('newer', (site) => {
             writeFileSync(join(site, 'zelmor.wasm'), otherProgram);
@@ -235,26 +312,39 @@ describe('a damaged program in the browser\'s cache', () => {
           server.setRoot(copy('half', (site) => writeFileSync(join(site, 'zelmor.wasm'), otherProgram)));
         } else if (c.then === 'offline') {
           await goOffline(context, server);
+        } else if (c.then === 'full') {
+          // Far less room than the site takes: nothing more can be stored.
+          const session = await context.newCDPSession(page);
+          await session.send('Storage.overrideQuotaForOrigin', { origin: new URL(server.url).origin, quotaSize: 1000 });
         }
         const asked = () => server.log.filter((path) => path === '/zelmor.wasm').length;
         const before = asked();
         await page.reload();
         if (c.plays) {
           const marker = c.then === 'newer' ? 'the newer build' : '';
-          await page.waitForFunction((text) => document.documentElement.innerHTML.includes(text)
+          const plays = () => page.waitForFunction((text) => document.documentElement.innerHTML.includes(text)
             && window.zelmorPage?.waits.length >= 1, marker);
-          assert.deepEqual(await cachedFile(page, 'zelmor.wasm'), c.then === 'newer' ? otherProgram : program);
+          await plays();
+          if (c.then === 'full') {
+            // Not kept, so asked again at the next reload, and played again.
+            await page.reload();
+            await plays();
+            assert.equal(asked() - before, 2, 'the program was fetched again at each reload');
+          }
+          assert.deepEqual(await cachedFile(page, 'zelmor.wasm'), c.kept);
           const names = await page.evaluate(() => caches.keys());
           assert.equal(names.length, 1, names.join(', '));
           assert.equal(names[0].startsWith(`zelmor-map ${c.then === 'newer' ? 'newer ' : ''}`), true, names[0]);
           if (c.then === 'same') assert.equal(asked() - before, 1, 'the program was fetched again once');
           // The newer version takes over once the page's first load has
           // failed on the damaged program.
-          assert.deepEqual(problems.filter((p) => !/status of 503 \(Damaged copy\)/.test(p)), []);
-          if (c.then === 'same') assert.deepEqual(problems, []);
+          assert.deepEqual(problems.filter((p) => !/status of 503/.test(p)), []);
+          if (c.then !== 'newer') assert.deepEqual(problems, []);
         } else {
           await page.waitForFunction(() => document.querySelector('#message').textContent !== '');
-          assert.match(await page.textContent('#message'), /could not be loaded/);
+          const lines = (await page.textContent('#message')).split('\n');
+          assert.equal(lines[0], 'The game could not be loaded.');
+          assert.match(lines[1], c.said);
           // Asked again once for each time the page asked, and not in a loop.
           const tried = asked() - before;
           await page.waitForTimeout(1000);
@@ -267,5 +357,98 @@ describe('a damaged program in the browser\'s cache', () => {
         await server.close();
       }
     });
+  }
+});
+
+describe('the page itself not to be had from the cache, offline: the game\'s page says so, with a Reload', () => {
+  const cases = [
+    { name: 'the site\'s cache cleared by the browser', change: async (page) => {
+      await page.evaluate(async () => {
+        for (const name of await caches.keys()) await caches.delete(name);
+      });
+    }, words: /no longer holds its copy of Zelmor Map/ },
+    { name: 'the page damaged in the cache', change: async (page) => {
+      for (const name of ['./', 'index.html']) await putInCache(page, name, Buffer.from('<p>damaged'));
+    }, words: /copy of Zelmor Map for playing offline is damaged/ },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const server = await startServer(siteDir);
+      try {
+        const context = await newContext();
+        const { page } = await visitToFirstQuestion(context, server.url);
+        await c.change(page);
+        server.setReachable(false);
+        await page.reload();
+        assert.equal(await page.title(), 'Zelmor Map');
+        const text = await page.textContent('body');
+        assert.match(text, c.words);
+        assert.match(text, /cannot be reached\. Connect to the network, then Reload\./);
+        // A player's words: no file's name, no build's version, and no
+        // damage where a file is only gone.
+        assert.doesNotMatch(text, /\.\/|\.html|\d+\.\d+\.\d+|zelmor-map/);
+        if (!/damaged/.test(c.words.source)) assert.doesNotMatch(text, /damage/i);
+        // Reload, with the network back, plays the game.
+        server.setReachable(true);
+        await page.getByRole('link', { name: 'Reload' }).click();
+        await waitForWaits(page, 1);
+        await context.close();
+      } finally {
+        await server.close();
+      }
+    });
+  }
+});
+
+test('another tab that finds its version damaged and a new one on the server leaves a game in progress playing', async () => {
+  const expected = await replay('xxa');
+  const server = await startServer(siteDir);
+  const newer = join(folder, 'newer-script');
+  cpSync(siteDir, newer, { recursive: true });
+  writeFileSync(join(newer, 'zelmor.js'), readFileSync(join(newer, 'zelmor.js'), 'utf8') + '\n// the newer build\n');
+  const index = join(newer, 'index.html');
+  writeFileSync(index, readFileSync(index, 'utf8').replace('</body>', '<!-- the newer build -->\n</body>'));
+  rewriteWorker(newer, 'newer');
+  try {
+    const context = await newContext();
+    // Tab A: a game at its first question.
+    const { page: first, problems } = await visit(context, server.url);
+    await playToFirstQuestion(first, expected);
+    await first.evaluate(() => { window.zelmorSameTab = true; });
+    // The newer version on the server, and this version's script damaged
+    // on the disk: tab B cannot be served this version.
+    await putInCache(first, 'zelmor.js', Buffer.from('damaged'));
+    server.setRoot(newer);
+    const second = await context.newPage();
+    await second.goto(server.url);
+    await second.waitForFunction(() => document.documentElement.innerHTML.includes('the newer build')
+      && window.zelmorPage?.waits.length >= 1);
+    // Tab A was not reloaded but told, and plays on with the program it holds.
+    assert.equal(await first.evaluate(() => window.zelmorSameTab), true);
+    await first.waitForFunction(() => window.zelmorPage.newVersion);
+    assert.equal(await first.evaluate(() => window.zelmorPage.runs), 1);
+    assert.equal(await first.textContent('#message'), '');
+    await first.keyboard.press('a');
+    await waitForWaits(first, 4);
+    assert.equal(firstDifference(await canvasAtWait(first, 4), readIndexedPng(expected.shots[3])), null);
+    // Its end offers the reload, beside the results and Play again.
+    await waitForWaits(first, 5);
+    await first.keyboard.press('Escape');
+    await waitForWaits(first, 6);
+    await first.keyboard.press('x');
+    await waitForEnd(first);
+    assert.deepEqual((await first.textContent('#message')).split('\n'),
+                     ['The game has ended.', 'A new version of Zelmor Map is ready: Reload to play it.']);
+    assert.equal(await first.isVisible('#reload'), true);
+    assert.equal(await first.isVisible('#again'), true);
+    assert.match(await first.textContent('#games'), /^Game 1: [01] of 1 right/);
+    await first.click('#reload');
+    await first.waitForFunction(() => document.documentElement.innerHTML.includes('the newer build')
+      && window.zelmorPage?.waits.length >= 1);
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    expected.cleanup();
+    await server.close();
   }
 });
