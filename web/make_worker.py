@@ -4,6 +4,9 @@ every file of the site that the worker keeps but the map picture (which
 may change without a new build), so that a build whose files differ is a
 new version to the browser; each file's own SHA-256 lets the worker tell
 a file of its version from a damaged one or one of another version.
+The worker is written without the template's whole-line comments, which
+stay in the source (the browser gets no byte of them), and OUT is replaced
+only once written whole.
 
     python3 make_worker.py TEMPLATE OUT VERSION FILE...
 """
@@ -46,8 +49,33 @@ def main() -> int:
         return 1
     text = text.replace("@VERSION@", f"{version}+{digest.hexdigest()[:12]}")
     text = text.replace("@DIGESTS@", json.dumps(digests, sort_keys=True, separators=(",", ":")))
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(text)
+    # A line of nothing but a // comment is a comment outside a template
+    # literal (the worker's own page is one, over many lines); the worker
+    # has no backquote but those that open and close its template literals,
+    # and no string continued over lines.
+    kept = []
+    inside = False
+    for line in text.splitlines(keepends=True):
+        if line.rstrip("\r\n").endswith("\\"):
+            print(f"make_worker.py: {template} has a string continued over lines", file=sys.stderr)
+            return 1
+        if inside or not line.lstrip().startswith("//"):
+            kept.append(line)
+        inside ^= line.count("`") % 2 == 1
+    if inside:
+        print(f"make_worker.py: {template} has a template literal that is not closed", file=sys.stderr)
+        return 1
+    text = "".join(kept)
+    partial = out + ".partial"
+    try:
+        with open(partial, "w", encoding="utf-8") as f:
+            f.write(text)
+        os.replace(partial, out)
+    except OSError as error:
+        print(f"make_worker.py: cannot write {out}: {error}", file=sys.stderr)
+        if os.path.exists(partial):
+            os.unlink(partial)
+        return 1
     return 0
 
 

@@ -105,7 +105,15 @@ ${paths}
       if ((await fetchRaw(url).catch(() => null))?.status === 200) {
         // The configuration as nginx read it: no warning about it either.
         assert.doesNotMatch(said, /\[(warn|error|crit|alert|emerg)\]/);
-        return { url, log: join(folder, 'access.log'),
+        // nginx logs a request once its answer is sent, which may be after
+        // the probe has read the answer: the probe's line is waited for, so
+        // that a test counting the log's lines from now on never counts it.
+        const log = join(folder, 'access.log');
+        for (let j = 0; j < 100 && !(existsSync(log) && readFileSync(log, 'utf8').includes('\n')); ++j) {
+          await new Promise((ok) => setTimeout(ok, 20));
+        }
+        assert.ok(readFileSync(log, 'utf8').includes('\n'), 'nginx logged the probe');
+        return { url, log,
                  stop: async () => { if (child.exitCode === null) child.kill('SIGTERM'); await ended; } };
       }
       await new Promise((ok) => setTimeout(ok, 50));

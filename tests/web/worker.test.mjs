@@ -441,7 +441,7 @@ test('another tab that finds its version damaged and a new one on the server lea
                      ['The game has ended.', 'A new version of Zelmor Map is ready: Reload to play it.']);
     assert.equal(await first.isVisible('#reload'), true);
     assert.equal(await first.isVisible('#again'), true);
-    assert.match(await first.textContent('#games'), /^Game 1: [01] of 1 right/);
+    assert.match(await first.textContent('#games'), /^Game 1: left at question 2 of 21; [01] of 1 answered right/);
     await first.click('#reload');
     await first.waitForFunction(() => document.documentElement.innerHTML.includes('the newer build')
       && window.zelmorPage?.waits.length >= 1);
