@@ -1,30 +1,17 @@
-// The picture's source: the one the backend set, the regular file's, and
-// the words for a picture that cannot be opened.
+// The picture's source: the one the backend set, and the words for a
+// picture that cannot be opened.
 #include "picture_source.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "backend.hpp"
-#include "exit_status.hpp"
-#include "platform.hpp"
-#include "regular_file.hpp"
 #include "shown_text.hpp"
 
 namespace {
 
-PictureFile plain_files;
 PictureSource* current = nullptr;
-
-// Ends the program as a request to quit does when one waits; otherwise the
-// call that a signal interrupted is tried again.
-void after_interruption() {
-    const Backend* backend = active_backend();
-    if (backend && backend->quit_requested && backend->quit_requested()) end_program(exit_quit);
-}
 
 // The current folder, escaped, as a message names it.
 std::string current_folder() {
@@ -39,42 +26,29 @@ std::string current_folder() {
 
 }  // namespace
 
-long long PictureFile::open(const char* name, OpenFault& fault) {
-    close();
-    long long length = 0;
-    bool not_regular = false;
-    while ((file_ = open_regular_file(name, length, not_regular)) < 0 && !not_regular && errno == EINTR)
-        after_interruption();
-    if (file_ >= 0) return length;
-    const int error = errno;
-    // A name the open refused that is no file at all (a socket) is named
-    // for what it is, as one that opened is.
-    struct stat info {};
-    fault.not_regular = not_regular || (error != ENOENT && stat(name, &info) == 0 && !S_ISREG(info.st_mode));
-    fault.missing = error == ENOENT;
-    fault.reason = std::strerror(error);
-    return -1;
-}
-
-long long PictureFile::read_at(std::uint64_t offset, std::uint8_t* to, std::size_t count, std::string& why) {
-    for (;;) {
-        const long long got = read_regular_file(file_, offset, to, count);
-        if (got >= 0) return got;
-        if (errno != EINTR) break;
-        after_interruption();
-    }
-    why = std::string("cannot be read: ") + std::strerror(errno);
-    return -1;
-}
-
-void PictureFile::close() {
-    if (file_ >= 0) close_regular_file(file_);
-    file_ = -1;
-}
-
 void set_picture_source(PictureSource* source) { current = source; }
 
-PictureSource& picture_source() { return current ? *current : plain_files; }
+namespace {
+
+// Where no backend set a source: nothing opens, and the line says why.
+class NoSource : public PictureSource {
+    long long open(const char*, OpenFault& fault) override {
+        fault.reason = "no picture source was set";
+        return -1;
+    }
+    long long read_at(std::uint64_t, std::uint8_t*, std::size_t, std::string& why) override {
+        why = "cannot be read: no picture source was set";
+        return -1;
+    }
+    void close() override {}
+};
+
+}  // namespace
+
+PictureSource& picture_source() {
+    static NoSource none;
+    return current ? *current : none;
+}
 
 long long open_picture(PictureSource& source, const char* name, std::string& why) {
     OpenFault fault;

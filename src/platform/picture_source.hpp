@@ -56,8 +56,9 @@ private:
 };
 
 // Makes source the one the game's picture is read from; it must live as
-// long as the program. Until one is set, and after nullptr: a PictureFile
-// without a hint.
+// long as it is set. Each backend sets its own; until one is set, and after
+// nullptr, none: nothing opens ("no picture source was set"). The browser
+// build links no PictureFile.
 void set_picture_source(PictureSource* source);
 PictureSource& picture_source();
 

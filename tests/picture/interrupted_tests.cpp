@@ -19,6 +19,7 @@
 #include "platform/backend.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/picture_source.hpp"
 #include "support/run.hpp"
 
 namespace {
@@ -83,11 +84,16 @@ protected:
         pic_name = name.c_str();
         pic_y = 0;
         set_backend(&asking_backend);
+        set_picture_source(&file);
         std::memset(screen.pixels, 0xFF, sizeof screen.pixels);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override {
+        set_picture_source(nullptr);
+        std::filesystem::remove_all(folder);
+    }
     std::string folder;
     std::string name;
+    PictureFile file;
 };
 
 TEST_P(Interrupted, ByARequestToQuitEndsWithStatus1) {

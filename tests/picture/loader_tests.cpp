@@ -58,6 +58,8 @@ void show_in_process(const std::vector<std::uint8_t>& bytes) {
     write_bytes(path, bytes);
     memory_log = MemoryLog{};
     set_backend(&logging_backend);
+    static PictureFile file;
+    set_picture_source(&file);
     std::memset(screen.pixels, untouched, sizeof screen.pixels);
     std::memcpy(screen.registers, default_registers, sizeof screen.registers);
     static std::string name;

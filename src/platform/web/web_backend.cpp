@@ -154,7 +154,13 @@ void web_pause(int ms) {
     if (ms > 0) page_await_timer(ms);
 }
 
-void web_end(int status) { end_in_page(status); }
+// The program's last words: the status to the page, then nothing more.
+void web_end(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    page_end(status);
+    std::abort();  // not reached: the page never resumes an ended program
+}
 
 // The page keeps each question, answer and score for its results.
 const ProgressListener page_progress{
@@ -182,13 +188,6 @@ void use_web_backend() {
     set_progress_listener(&page_progress);
     set_picture_source(&page_picture);
     set_backend(&web_backend);
-}
-
-void end_in_page(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    page_end(status);
-    std::abort();  // not reached: the page never resumes an ended program
 }
 
 // Called by the page.
