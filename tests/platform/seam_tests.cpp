@@ -1,8 +1,9 @@
 // The seam between the game and the machine, over a backend of the test's
 // own: graphics mode on and off, what the platform does itself outside
 // graphics mode, the key queue, block memory, the steps of the program's
-// end, and the picture's source: the regular file read at an offset, and
-// how a picture that cannot be opened is named.
+// end, the headless runner's own ends through it, and the picture's source:
+// the regular file read at an offset, and how a picture that cannot be
+// opened is named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/graphics_mode.hpp"
+#include "platform/headless/headless.hpp"
 #include "platform/picture_source.hpp"
 #include "platform/platform.hpp"
 #include "platform/program_end.hpp"
@@ -310,3 +312,33 @@ TEST(PictureSource, AFileIsReadAtEachOffsetAsked) {
 }
 
 }  // namespace
+
+// The headless runner's own ends (the keys run out, a shot cannot be
+// written) go through the program's end like the game's: the steps
+// registered for it run, and the runner's status is the one the program
+// ends with.
+TEST(BackendsEnd, TheHeadlessRunnersOwnEndsRunTheEndsSteps) {
+    struct Case {
+        const char* name;
+        HeadlessOptions options;
+        int status;
+    };
+    const Case cases[] = {
+        {"the keys ran out", HeadlessOptions{.program = "runner"}, headless_keys_ran_out},
+        {"a shot cannot be written",
+         HeadlessOptions{.program = "runner", .keys = "x", .shots_dir = "/nonexistent/zelmor-shots"}, headless_failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                use_headless_backend(c.options);
+                std::int16_t driver = 0;
+                std::int16_t mode = 0;
+                initgraph(&driver, &mode, "");
+                at_program_end([] { std::fputs("step;", stderr); });
+                read_key();
+            },
+            testing::ExitedWithCode(c.status), "step;$");
+    }
+}
