@@ -36,6 +36,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/picture_source.hpp"
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
 
@@ -199,6 +200,8 @@ void BM_showit_map(benchmark::State& state) {
         return;
     }
     const std::string path = folder.picture();
+    PictureFile file;
+    set_picture_source(&file);
     std::vector<std::uint8_t> buffer(std::filesystem::file_size(path));
     const auto floor = [&] {
         std::FILE* in = std::fopen(path.c_str(), "rb");
@@ -217,6 +220,7 @@ void BM_showit_map(benchmark::State& state) {
         },
         floor);
     pic_name = map_picture_name;
+    set_picture_source(nullptr);
 }
 BENCHMARK(BM_showit_map)->Unit(benchmark::kMicrosecond)->UseManualTime();
 

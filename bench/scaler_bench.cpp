@@ -2,7 +2,8 @@
 // output rows, for the window at x1 and x2 and a 1366 x 768 full screen:
 // the rows of the answer's feedback ("CORRECT", source rows 440 to 452)
 // and the whole picture. This is the part of a present that is the game's
-// own work; the rest is the display's (bench/present_bench under X).
+// own work; the rest is the display's (bench/present_bench under X). At the
+// whole factors it runs again without the vector code.
 //   floor_us  the memset of the rows converted
 //   x_floor   the conversion's time divided by its floor's
 // Reporting only: nothing here fails on a timing.
@@ -56,6 +57,15 @@ void BM_scale_rows(benchmark::State& state) {
         });
     state.counters["rows"] = rows.last - rows.first;
 }
+// The same at the whole factors without the vector code (SSSE3), as on a
+// processor without it: what the vector code saves at each present, to set
+// beside the present's floor (bench/present_bench).
+void BM_scale_rows_plain(benchmark::State& state) {
+    PictureScaler::allow_vector_code(false);
+    BM_scale_rows(state);
+    PictureScaler::allow_vector_code(true);
+}
+
 // The feedback's rows, then the whole picture, at x1, x2 and 1366 x 768.
 BENCHMARK(BM_scale_rows)
     ->ArgNames({"w", "h", "from", "to"})
@@ -65,6 +75,14 @@ BENCHMARK(BM_scale_rows)
     ->Args({640, 480, 0, 480})
     ->Args({1280, 960, 0, 480})
     ->Args({1366, 768, 0, 480})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK(BM_scale_rows_plain)
+    ->ArgNames({"w", "h", "from", "to"})
+    ->Args({640, 480, 440, 453})
+    ->Args({1280, 960, 440, 453})
+    ->Args({640, 480, 0, 480})
+    ->Args({1280, 960, 0, 480})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

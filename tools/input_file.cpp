@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files.hpp"
+#include "platform/regular_file.hpp"
 #include "platform/shown_text.hpp"
 
 InputFile::~InputFile() {

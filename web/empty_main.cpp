@@ -13,5 +13,5 @@ int main() {
     initgraph(&driver, &mode, "");
     read_key();
     closegraph();
-    end_in_page(0);
+    end_program(0);
 }

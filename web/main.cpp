@@ -2,12 +2,13 @@
 #include <emscripten.h>
 
 #include "flow/sequence.hpp"
+#include "platform/platform.hpp"
 #include "platform/web/web_backend.hpp"
 #include "quiz/bank.hpp"
 
 int main() {
     use_web_backend();
-    end_in_page(run_game());
+    end_program(run_game());
 }
 
 // The questions of a whole game, which the page's results name when a game

@@ -628,8 +628,8 @@
     say(escapeHint);
     report.picture = picture.said;
     pictureFirst = !!picture.first;
-    // The picture goes into the program's memory, where its loader reads
-    // it as a file; without one, the loader finds none.
+    // The picture goes into the program's memory, the source its loader
+    // reads the picture from; without one, the loader finds none.
     pictureBytes = picture.bytes;
     if (picture.bytes) {
       const at = module._web_picture(picture.bytes.length);

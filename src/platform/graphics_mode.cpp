@@ -5,6 +5,7 @@
 
 #include "backend.hpp"
 #include "graphics/graphics.hpp"
+#include "program_end.hpp"
 
 namespace {
 
@@ -23,6 +24,8 @@ void initgraph(std::int16_t* driver, std::int16_t* mode, const char*) {
         return;
     }
     mode_on = true;
+    // However the program ends, graphics mode is left first.
+    at_program_end(closegraph);
     failure_reason.clear();
     reset_graphics();
     if (driver) *driver = 9;  // VGA

@@ -1,6 +1,7 @@
 // The platform calls: the key read over the key queue, the pause, block
 // memory and the end of the program, passed on to the active backend where
-// it is the backend's to do.
+// it is the backend's to do. The end calls nothing of graphics mode: what
+// must be undone at the end was registered (program_end.hpp).
 #include "platform.hpp"
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "backend.hpp"
 #include "graphics_mode.hpp"
+#include "program_end.hpp"
 
 namespace {
 
@@ -56,7 +58,7 @@ int block_pieces_held() { return pieces_held; }
 
 void end_program(int status) {
     std::fflush(stdout);
-    closegraph();
+    run_program_end_steps();
     if (current && current->on_end) current->on_end(status);
     std::exit(status);
 }

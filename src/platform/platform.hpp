@@ -19,7 +19,10 @@ void* take_block_memory(std::size_t size);
 void release_block_memory(void* piece);
 // Pieces of block memory taken and not yet given back.
 int block_pieces_held();
-// Ends the program with the status, closing the window if it is open.
+// Ends the program with the status: standard output flushed, the steps
+// registered for the end run (program_end.hpp: graphics mode left), the
+// backend's last words (on_end), then the exit. Every way out of the
+// program comes here, the backends' own included.
 [[noreturn]] void end_program(int status);
 
 // The key queue: codes a backend heard, in the order typed, until read_key

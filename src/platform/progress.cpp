@@ -1,19 +1,22 @@
-// A game's progress, handed to the active backend when it listens.
+// A game's progress, handed to the listener when one is set.
 #include "progress.hpp"
 
-#include "platform/backend.hpp"
+namespace {
+
+const ProgressListener* listener = nullptr;
+
+}  // namespace
+
+void set_progress_listener(const ProgressListener* chosen) { listener = chosen; }
 
 void report_question(int number, const char* question, const char* choices) {
-    const Backend* backend = active_backend();
-    if (backend && backend->asked) backend->asked(number, question, choices);
+    if (listener && listener->asked) listener->asked(number, question, choices);
 }
 
 void report_answer(int number, char key, char right) {
-    const Backend* backend = active_backend();
-    if (backend && backend->answered) backend->answered(number, key, right);
+    if (listener && listener->answered) listener->answered(number, key, right);
 }
 
 void report_score(int correct, int tries) {
-    const Backend* backend = active_backend();
-    if (backend && backend->scored) backend->scored(correct, tries);
+    if (listener && listener->scored) listener->scored(correct, tries);
 }

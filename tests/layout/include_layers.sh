@@ -24,6 +24,9 @@
 #                   no game folder
 #   seam            the files of platform/ itself include no backend, no
 #                   PNG files and no game folder
+#   plain files     platform/regular_file includes nothing else of the tree,
+#                   so what reads plain files through it (PNG files, the
+#                   tools) does not reach the seam by it
 #   rooms           every folder of platform/ is one of those above
 # Includes in angle brackets that name a file of the tree count as edges
 # too, as the compiler finds them there.
@@ -109,8 +112,8 @@ echo "modules by folder:"
 echo "$modules" | awk '{ d = $0; sub(/\/[^\/]*$/, "", d); if (d == $0) d = "."; n = $0; sub(/^.*\//, "", n)
                         line[d] = line[d] " " n } END { for (d in line) printf "  %s:%s\n", d, line[d] }' | sort
 
-# The room a module lies in, as the rules name it: drawing, seam, png,
-# output, a backend (sdl, web, headless), game, unknown (a folder of
+# The room a module lies in, as the rules name it: drawing, seam, plain
+# (the plain files), png, output, a backend (sdl, web, headless), game, unknown (a folder of
 # platform/ that no rule knows), or other (the executables' entries at the
 # top).
 room_of() {
@@ -121,6 +124,7 @@ room_of() {
         platform/headless/*) echo headless ;;
         platform/png/*) echo png ;;
         platform/output/*) echo output ;;
+        platform/regular_file) echo plain ;;
         platform/*/*) echo unknown ;;
         platform/*) echo seam ;;
         flow/* | picture/* | quiz/*) echo game ;;
@@ -146,6 +150,8 @@ while read -r from to; do
         rule "PNG files include no backend and no game folder" "$from -> $to"
     elif [ "$a" = output ] && { is_backend "$b" || [ "$b" = png ] || [ "$b" = game ]; }; then
         rule "output files include no backend, PNG files or game folder" "$from -> $to"
+    elif [ "$a" = plain ] && [ "$b" != plain ]; then
+        rule "plain files include nothing else of the tree" "$from -> $to"
     elif [ "$a" = seam ] && { is_backend "$b" || [ "$b" = png ] || [ "$b" = game ]; }; then
         rule "the seam includes no backend, PNG files or game folder" "$from -> $to"
     fi

@@ -4,7 +4,7 @@
 # seam and quiz, png/ the output files, which are allowed): it must fail
 # with exactly these broken rules, and no others. quiz/ask reaches a backend
 # in angle brackets, the drawing layer a system header in quotes;
-# platform/audio is a room no rule names.
+# platform/audio is a room no rule names; the plain files reach the seam.
 # usage: rules_test.sh INCLUDE_LAYERS_SCRIPT
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +18,7 @@ RULE no game folder includes a backend or PNG files: flow/game -> platform/png/i
 RULE no game folder includes a backend or PNG files: flow/game -> platform/sdl/window
 RULE no game folder includes a backend or PNG files: quiz/ask -> platform/sdl/window
 RULE output files include no backend, PNG files or game folder: platform/output/file -> platform/headless/run
+RULE plain files include nothing else of the tree: platform/regular_file -> platform/platform
 RULE the drawing layer includes nothing outside itself: platform/graphics/draw -> platform/platform
 RULE the drawing layer includes only the C++ library's and the compiler's headers: platform/graphics/draw -> \"sys/mman.h\"
 RULE the drawing layer includes only the C++ library's and the compiler's headers: platform/graphics/draw -> <unistd.h>

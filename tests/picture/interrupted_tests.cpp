@@ -1,5 +1,5 @@
 // A signal that interrupts the loader's open or one of its reads. This test
-// program puts its own open and read in front of the C library's: armed,
+// program puts its own open and pread in front of the C library's: armed,
 // the next call raises the signal, as if it came while the call waited,
 // and fails with EINTR, as a call that a signal's handler interrupted does.
 // The backend asks to quit after SIGINT or SIGTERM, as the window's does.
@@ -19,6 +19,7 @@
 #include "platform/backend.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/picture_source.hpp"
 #include "support/run.hpp"
 
 namespace {
@@ -83,11 +84,16 @@ protected:
         pic_name = name.c_str();
         pic_y = 0;
         set_backend(&asking_backend);
+        set_picture_source(&file);
         std::memset(screen.pixels, 0xFF, sizeof screen.pixels);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override {
+        set_picture_source(nullptr);
+        std::filesystem::remove_all(folder);
+    }
     std::string folder;
     std::string name;
+    PictureFile file;
 };
 
 TEST_P(Interrupted, ByARequestToQuitEndsWithStatus1) {
@@ -142,8 +148,16 @@ extern "C" int open(const char* path, int flags, ...) {
     return real(path, flags, mode);
 }
 
-extern "C" ssize_t read(int fd, void* to, size_t count) {
+// The picture is read at an offset; pread64 is the same call where file
+// offsets are asked for in 64 bits.
+extern "C" ssize_t pread(int fd, void* to, size_t count, off_t offset) {
     if (interrupt(Call::read)) return -1;
-    static const auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"));
-    return real(fd, to, count);
+    static const auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(dlsym(RTLD_NEXT, "pread"));
+    return real(fd, to, count, offset);
+}
+
+extern "C" ssize_t pread64(int fd, void* to, size_t count, off_t offset) {
+    if (interrupt(Call::read)) return -1;
+    static const auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(dlsym(RTLD_NEXT, "pread64"));
+    return real(fd, to, count, offset);
 }

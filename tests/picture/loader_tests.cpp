@@ -17,6 +17,7 @@
 #include "platform/backend.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/picture_source.hpp"
 #include "platform/platform.hpp"
 #include "platform/png/png_image.hpp"
 #include "support/run.hpp"
@@ -57,6 +58,8 @@ void show_in_process(const std::vector<std::uint8_t>& bytes) {
     write_bytes(path, bytes);
     memory_log = MemoryLog{};
     set_backend(&logging_backend);
+    static PictureFile file;
+    set_picture_source(&file);
     std::memset(screen.pixels, untouched, sizeof screen.pixels);
     std::memcpy(screen.registers, default_registers, sizeof screen.registers);
     static std::string name;
@@ -122,6 +125,101 @@ TEST(Loader, InstallsThePaletteAndDrawsTheSameTheSecondTime) {
     show_in_process(bytes);
     EXPECT_EQ(0, std::memcmp(first.data(), screen.pixels, sizeof screen.pixels));
     EXPECT_EQ(pic_y, 390);
+}
+
+// A picture in memory as the loader's source, each read it is asked noted;
+// the read numbered fail_at (1-based) fails.
+class NotingSource : public PictureSource {
+public:
+    explicit NotingSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    struct Read {
+        std::uint64_t offset;
+        std::size_t count;
+        bool operator==(const Read&) const = default;
+        friend void PrintTo(const Read& read, std::ostream* out) { *out << read.count << " at " << read.offset; }
+    };
+    std::vector<Read> reads;
+    std::size_t fail_at = 0;
+
+    long long open(const char*, OpenFault&) override { return static_cast<long long>(bytes_.size()); }
+    long long read_at(std::uint64_t offset, std::uint8_t* to, std::size_t count, std::string& why) override {
+        reads.push_back({offset, count});
+        if (reads.size() == fail_at) {
+            why = "cannot be read: the test failed it";
+            return -1;
+        }
+        const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), bytes_.size());
+        const std::size_t n = std::min(count, bytes_.size() - from);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(from), n, to);
+        return static_cast<long long>(n);
+    }
+    void close() override {}
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// The loader's own geometry, its block size from imagesize as the game
+// computes it and pic_y moved down strip by strip, against the walk's plan
+// for the same header: each read at the plan's offset of the plan's block
+// size, each piece of memory that size, each strip drawn at its row. Odd
+// widths pad their rows; bottom 280 is the last single block.
+struct GeometryCase {
+    int right;
+    int bottom;
+};
+
+TEST(Loader, ReadsAndDrawsWhereTheWalksPlanPutsEachBlock) {
+    const GeometryCase cases[] = {{199, 280}, {12, 280}, {638, 281}, {0, 387}, {638, 387}, {2, 479}, {638, 479}};
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE("right " + std::to_string(c.right) + ", bottom " + std::to_string(c.bottom));
+        TestPicture layout{.right = c.right, .bottom = c.bottom};
+        layout.gap = 5;  // data_offset 32: the blocks' offsets are not the header's length
+        const std::vector<std::uint8_t> bytes = build_picture(layout);
+        PictureHeader header;
+        PicturePlan plan;
+        ASSERT_EQ(parse_header(bytes, header), "");
+        ASSERT_EQ(plan_picture(header, plan), "");
+
+        NotingSource source(bytes);
+        memory_log = MemoryLog{};
+        set_backend(&logging_backend);
+        std::memset(screen.pixels, untouched, sizeof screen.pixels);
+        pic_y = 0;
+        const PictureDrawn drawn = draw_picture(source, bytes.size());
+        set_backend(nullptr);
+
+        EXPECT_EQ(drawn.fault, "");
+        EXPECT_FALSE(drawn.out_of_memory);
+        std::vector<NotingSource::Read> planned{{0, picture_header_length}};
+        for (int k = 0; k < plan.count; ++k)
+            planned.push_back({header.data_offset + static_cast<std::uint64_t>(k) * plan.block_size, plan.block_size});
+        EXPECT_EQ(source.reads, planned) << "the reads are the walk's";
+        EXPECT_EQ(memory_log.sizes, std::vector<std::size_t>(static_cast<std::size_t>(plan.count), plan.block_size));
+        EXPECT_EQ(pic_y, plan.count == 1 ? 0 : block_row(plan, plan.count));
+        const int last_row = std::min(block_row(plan, plan.count) - 1, screen_height - 1);
+        EXPECT_EQ(wrong_pixels(c.right, last_row), 0);
+        EXPECT_EQ(block_pieces_held(), 0);
+    }
+}
+
+// A read that fails stops the loader at its block with the read's reason,
+// the strips before it drawn and no memory held; the program goes on.
+TEST(Loader, StopsAtAFailingReadWithItsReasonAndNoMemoryHeld) {
+    const std::vector<std::uint8_t> bytes = build_picture(TestPicture{.right = 639, .bottom = 387});
+    NotingSource source(bytes);
+    source.fail_at = 4;  // the header, strips 1 and 2, then strip 3's read
+    set_backend(&logging_backend);
+    memory_log = MemoryLog{};
+    std::memset(screen.pixels, untouched, sizeof screen.pixels);
+    pic_y = 0;
+    const PictureDrawn drawn = draw_picture(source, bytes.size());
+    set_backend(nullptr);
+    EXPECT_EQ(drawn.fault, "cannot be read: the test failed it");
+    EXPECT_EQ(source.reads.size(), 4u) << "nothing read after the failure";
+    EXPECT_EQ(pic_y, 2 * 78);
+    EXPECT_EQ(wrong_pixels(639, 2 * 78 - 1), 0);
+    EXPECT_EQ(block_pieces_held(), 0);
 }
 
 // Runs zelmor-replay "xx" (past the title and the instructions) in a

@@ -1,7 +1,9 @@
 // The seam between the game and the machine, over a backend of the test's
 // own: graphics mode on and off, what the platform does itself outside
-// graphics mode, the key queue, block memory and how a picture that cannot
-// be opened is named.
+// graphics mode, the key queue, block memory, the steps of the program's
+// end, the headless runner's own ends through it, and the picture's source:
+// the regular file read at an offset, and how a picture that cannot be
+// opened is named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,11 +18,13 @@
 #include <vector>
 
 #include "platform/backend.hpp"
-#include "platform/files.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/graphics_mode.hpp"
+#include "platform/headless/headless.hpp"
+#include "platform/picture_source.hpp"
 #include "platform/platform.hpp"
+#include "platform/program_end.hpp"
 
 namespace {
 
@@ -169,9 +173,65 @@ TEST_F(Seam, TheEndClosesGraphicsThenTellsTheBackendTheStatus) {
         testing::ExitedWithCode(12), "^stop;end 12;$");
 }
 
-// A picture that cannot be opened is named with the current folder, and a
-// missing one with the backend's hint; where the backend's folder is none the
-// player knows, without the folder.
+// The steps registered for the end run at the end, the last registered
+// first, each once however often it was registered; graphics mode, left by
+// the game before the end or never entered, is not left again.
+TEST_F(Seam, TheEndRunsItsStepsLastFirstAndEachOnce) {
+    static const Backend ending{.start_graphics = start,
+                                .stop_graphics = [] { std::fputs("stop;", stderr); },
+                                .await_key = await_key,
+                                .pause = pause,
+                                .on_end = [](int status) { std::fprintf(stderr, "end %d;", status); }};
+    struct Case {
+        const char* name;
+        void (*run)();
+        int status;
+        const char* said;
+    };
+    static void (*const own)() = [] { std::fputs("own;", stderr); };
+    const Case cases[] = {
+        {"graphics entered twice, then a step of its own registered twice",
+         [] {
+             std::int16_t driver = 0, mode = 0;
+             initgraph(&driver, &mode, "");
+             closegraph();
+             initgraph(&driver, &mode, "");
+             at_program_end(own);
+             at_program_end(own);
+             end_program(1);
+         },
+         1, "^stop;own;stop;end 1;$"},
+        {"graphics left by the game before the end",
+         [] {
+             std::int16_t driver = 0, mode = 0;
+             initgraph(&driver, &mode, "");
+             closegraph();
+             end_program(0);
+         },
+         0, "^stop;end 0;$"},
+        {"a step that ends the program itself",
+         [] {
+             at_program_end([] { std::fputs("first;", stderr); });
+             at_program_end([] {
+                 std::fputs("ending;", stderr);
+                 end_program(3);
+             });
+             end_program(2);
+         },
+         3, "^ending;first;end 3;$"},
+        {"graphics never entered", [] { end_program(64); }, 64, "^end 64;$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                set_backend(&ending);
+                c.run();
+            },
+            testing::ExitedWithCode(c.status), c.said);
+    }
+}
+
 // A new folder of the test's own as the current folder, for as long as it
 // lives; then the folder before, and the new one gone.
 class InScratchFolder {
@@ -183,7 +243,6 @@ public:
         std::filesystem::current_path(folder_);
     }
     ~InScratchFolder() {
-        set_backend(nullptr);
         std::filesystem::current_path(before_);
         std::filesystem::remove_all(folder_);
     }
@@ -193,14 +252,20 @@ private:
     std::filesystem::path before_, folder_;
 };
 
-TEST(PictureFile, ThatCannotBeOpenedIsNamedInTheFolderOrWithoutOne) {
+// A picture that cannot be opened is named with the current folder, and a
+// missing one with the source's hint; where the source's folder is none the
+// player knows, without the folder.
+TEST(PictureSource, ThatCannotBeOpenedIsNamedInTheFolderOrWithoutOne) {
     const InScratchFolder scratch;
     const std::string here = scratch.path();
     std::ofstream("plain") << "a file, not a folder";
-    const Backend in_folder{.missing_picture_hint = "look beside the game"};
-    const Backend no_folder{.missing_picture_hint = "look beside the game", .hide_current_folder = true};
+    std::filesystem::create_directory("folder.bgi");
+    PictureFile in_folder("look beside the game");
+    PictureFile no_folder("look beside the game");
+    no_folder.names_current_folder = false;
+    PictureFile no_hint;
     struct Case {
-        const Backend* backend;
+        PictureSource* source;
         const char* name;
         std::string why;
     };
@@ -208,70 +273,78 @@ TEST(PictureFile, ThatCannotBeOpenedIsNamedInTheFolderOrWithoutOne) {
         {&in_folder, "zelpic.bgi",
          "cannot be opened in " + here + ": No such file or directory (look beside the game)"},
         {&in_folder, "plain/zelpic.bgi", "cannot be opened in " + here + ": Not a directory"},
+        {&in_folder, "folder.bgi", "is not a regular file"},
         {&no_folder, "zelpic.bgi", "cannot be opened: No such file or directory (look beside the game)"},
         {&no_folder, "plain/zelpic.bgi", "cannot be opened: Not a directory"},
-        {nullptr, "zelpic.bgi", "cannot be opened in " + here + ": No such file or directory"},
+        {&no_hint, "zelpic.bgi", "cannot be opened in " + here + ": No such file or directory"},
     };
     for (const Case& c : cases) {
-        set_backend(c.backend);
-        long long length = -1;
         std::string why;
-        EXPECT_EQ(open_picture_file(c.name, length, why), -1) << c.name;
+        EXPECT_EQ(open_picture(*c.source, c.name, why), -1) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
     }
 }
 
-// A picture the backend holds itself: the seam's picture calls go to the
-// backend's, never to the system's files (a file of that name in the
-// current folder is not read), and one it does not hold is named as a
-// missing file is, with the backend's hint.
-namespace held {
-const std::string bytes = "the picture's bytes";
-long long at = 0;
-int open(const char* name, long long& length) {
-    if (std::string(name) != "held.bgi") {
-        errno = ENOENT;
-        return -1;
-    }
-    length = static_cast<long long>(bytes.size());
-    at = 0;
-    return 7;
-}
-long long read(int, void* to, std::size_t count) {
-    const long long n = std::min<long long>(static_cast<long long>(count), static_cast<long long>(bytes.size()) - at);
-    std::memcpy(to, bytes.data() + at, static_cast<std::size_t>(n));
-    at += n;
-    return n;
-}
-bool seek(int, long long offset) {
-    at = offset;
-    return true;
-}
-int closed = 0;
-void close(int file) { closed = file; }
-const PictureFileCalls calls{open, read, seek, close};
-}  // namespace held
-
-TEST(PictureFile, HeldByTheBackendIsReadThroughItsCalls) {
+// The regular file is read at the offsets asked, in any order, as many
+// bytes as it holds from there: fewer at its end, none past it.
+TEST(PictureSource, AFileIsReadAtEachOffsetAsked) {
     const InScratchFolder scratch;
-    std::ofstream("held.bgi") << "the file on the disk";
-    std::ofstream("other.bgi") << "another file on the disk";
-    const Backend holding{
-        .missing_picture_hint = "the page fetches it", .picture_file = &held::calls, .hide_current_folder = true};
-    set_backend(&holding);
-    long long length = -1;
+    std::ofstream("picture.bgi") << "0123456789";
+    PictureFile file;
     std::string why;
-    const int file = open_picture_file("held.bgi", length, why);
-    ASSERT_EQ(file, 7) << why;
-    EXPECT_EQ(length, static_cast<long long>(held::bytes.size()));
-    std::string read(64, '\0');
-    EXPECT_TRUE(seek_picture_file(file, 4, why));
-    const long long got = read_picture_file(file, read.data(), read.size(), why);
-    EXPECT_EQ(read.substr(0, static_cast<std::size_t>(got)), held::bytes.substr(4)) << "read to its end, not past";
-    close_picture_file(file);
-    EXPECT_EQ(held::closed, 7);
-    EXPECT_EQ(open_picture_file("other.bgi", length, why), -1) << "the disk's file is not the backend's";
-    EXPECT_EQ(why, "cannot be opened: No such file or directory (the page fetches it)");
+    ASSERT_EQ(open_picture(file, "picture.bgi", why), 10) << why;
+    struct Case {
+        std::uint64_t offset;
+        std::size_t count;
+        std::string got;
+    };
+    const Case cases[] = {{6, 4, "6789"}, {2, 3, "234"}, {0, 1, "0"}, {8, 10, "89"}, {10, 5, ""}, {50, 5, ""}};
+    for (const Case& c : cases) {
+        std::string bytes(c.count, '\0');
+        const long long got = file.read_at(c.offset, reinterpret_cast<std::uint8_t*>(bytes.data()), c.count, why);
+        ASSERT_GE(got, 0) << why;
+        EXPECT_EQ(bytes.substr(0, static_cast<std::size_t>(got)), c.got) << "at " << c.offset;
+    }
+    file.close();
+    std::string byte(1, '\0');
+    EXPECT_EQ(file.read_at(0, reinterpret_cast<std::uint8_t*>(byte.data()), 1, why), -1) << "read after its close";
+    EXPECT_EQ(why, "cannot be read: Bad file descriptor");
 }
 
 }  // namespace
+
+// The headless runner's own ends (the keys run out, a shot cannot be
+// written) go through the program's end like the game's: the steps
+// registered for it run, and the runner's status is the one the program
+// ends with.
+TEST(BackendsEnd, TheHeadlessRunnersOwnEndsRunTheEndsSteps) {
+    struct Case {
+        const char* name;
+        HeadlessOptions options;
+        int status;
+    };
+    const auto options = [](std::string keys, std::string shots_dir) {
+        HeadlessOptions o;
+        o.program = "runner";
+        o.keys = std::move(keys);
+        o.shots_dir = std::move(shots_dir);
+        return o;
+    };
+    const Case cases[] = {
+        {"the keys ran out", options("", ""), headless_keys_ran_out},
+        {"a shot cannot be written", options("x", "/nonexistent/zelmor-shots"), headless_failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                use_headless_backend(c.options);
+                std::int16_t driver = 0;
+                std::int16_t mode = 0;
+                initgraph(&driver, &mode, "");
+                at_program_end([] { std::fputs("step;", stderr); });
+                read_key();
+            },
+            testing::ExitedWithCode(c.status), "step;$");
+    }
+}

@@ -2,7 +2,6 @@
 #include "game_texts.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/backend.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -17,7 +16,7 @@ std::vector<DrawnText>* caught = nullptr;
 
 [[noreturn]] void keys_do_not_match(const char* what) {
     std::fprintf(stderr, "fontproof: the game's screens %s\n", what);
-    std::exit(1);
+    end_program(1);
 }
 
 bool texts_start(std::string&) { return true; }

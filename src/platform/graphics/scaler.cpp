@@ -23,7 +23,10 @@ bool have_ssse3() {
 // A whole source row at factor 1 or 2 with SSSE3: sixteen indices at a
 // time look up each byte of their pixels in the palette's byte tables
 // (one shuffle each), and the four byte vectors are interleaved into
-// sixteen pixels.
+// sixteen pixels. It stays for the presents of the whole screen (the
+// title, the instructions, the map), where the plain code's conversion
+// alone would be a large part of the present's floor; bench/run.sh shows
+// both (BM_scale_rows and BM_scale_rows_plain) to weigh it again.
 __attribute__((target("ssse3"))) void ssse3_row(const std::uint8_t* source, const std::uint8_t (*bytes)[16], int factor,
                                                 std::uint32_t* out) {
     const __m128i table0 = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[0]));

@@ -11,8 +11,10 @@
 #include "platform/backend.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/picture_source.hpp"
 #include "platform/platform.hpp"
 #include "platform/png/png_image.hpp"
+#include "platform/progress.hpp"
 
 namespace {
 
@@ -21,6 +23,9 @@ std::size_t next_key = 0;
 std::uint64_t clock_ms = 0;
 int shot_count = 0;
 int allocations = 0;
+// The runner itself is ending the program (the keys ran out, a shot could
+// not be written): graphics mode is left without the end's shot.
+bool runner_ends = false;
 // The reason the first line of the log could not be written (standard
 // error full or closed); 0 while every line went out.
 int log_lost = 0;
@@ -41,21 +46,24 @@ void shot(const char* what) {
     std::snprintf(name, sizeof name, "/%04d-%s.png", ++shot_count, what);
     if (const std::string error = write_indexed_png(options.shots_dir + name, screen_image()); !error.empty()) {
         std::fprintf(stderr, "%s: %s\n", options.program.c_str(), error.c_str());
-        std::exit(headless_failed);
+        runner_ends = true;
+        end_program(headless_failed);
     }
 }
 
 bool headless_start(std::string&) { return true; }
 
-void headless_stop() { shot("end"); }
+void headless_stop() {
+    if (!runner_ends) shot("end");
+}
 
 void headless_await_key() {
     shot("key");
     if (next_key >= options.keys.size()) {
         log_line("%llu\tkey: none left\n", static_cast<unsigned long long>(clock_ms));
         log_line("%s: the keys ran out while the game waits for a key\n", options.program.c_str());
-        std::fflush(stdout);
-        std::exit(headless_exit_status(headless_keys_ran_out));
+        runner_ends = true;
+        end_program(headless_keys_ran_out);
     }
     const int code = static_cast<unsigned char>(options.keys[next_key++]);
     log_line("%llu\tkey %d\n", static_cast<unsigned long long>(clock_ms), code);
@@ -84,20 +92,18 @@ void trace_clear() { log_line("%llu\tclear\n", now()); }
 
 const DrawingObserver tracer{.text = trace_text, .bar = trace_bar, .clear = trace_clear};
 
-void trace_question(int number, const char*, const char*) {
-    if (options.trace) log_line("%llu\tquestion %d\n", now(), number);
-}
+void trace_question(int number, const char*, const char*) { log_line("%llu\tquestion %d\n", now(), number); }
 
-void trace_answer(int number, char key, char right) {
-    if (options.trace) log_line("%llu\tanswer %d %c %c\n", now(), number, key, right);
-}
+void trace_answer(int number, char key, char right) { log_line("%llu\tanswer %d %c %c\n", now(), number, key, right); }
 
-void trace_score(int correct, int tries) {
-    if (options.trace) log_line("%llu\tscore %d %d\n", now(), correct, tries);
-}
+void trace_score(int correct, int tries) { log_line("%llu\tscore %d %d\n", now(), correct, tries); }
 
-// The game ends through end_program: with the runner's own status when
-// its log was lost.
+const ProgressListener progress_tracer{.asked = trace_question, .answered = trace_answer, .scored = trace_score};
+
+PictureFile picture_file("start zelmor-replay in the picture's folder");
+
+// Every end comes through end_program, the runner's own too: with the
+// runner's status when its log was lost.
 void headless_end(int status) {
     const int checked = headless_exit_status(status);
     if (checked != status) std::exit(checked);
@@ -110,10 +116,6 @@ const Backend headless_backend{
     .pause = headless_pause,
     .refuse_memory = headless_refuses_memory,
     .on_end = headless_end,
-    .asked = trace_question,
-    .answered = trace_answer,
-    .scored = trace_score,
-    .missing_picture_hint = "start zelmor-replay in the picture's folder",
 };
 
 }  // namespace
@@ -138,6 +140,9 @@ void use_headless_backend(const HeadlessOptions& chosen) {
     clock_ms = 0;
     shot_count = 0;
     allocations = 0;
+    runner_ends = false;
     set_drawing_observer(options.trace ? &tracer : nullptr);
+    set_progress_listener(options.trace ? &progress_tracer : nullptr);
+    set_picture_source(&picture_file);
     set_backend(&headless_backend);
 }

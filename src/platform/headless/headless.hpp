@@ -27,8 +27,10 @@ constexpr int headless_failed = 64;
 // lost (standard error full or closed). With trace on, the trace is the
 // drawing layer's observer (set_drawing_observer: "text", "bar" and
 // "clear" lines) and the game's progress ("question", "answer" and "score"
-// lines), and with it off there is no observer: either way an observer set
-// before is replaced.
+// lines, the progress listener), and with it off there is neither: either
+// way an observer and a listener set before are replaced. The picture is
+// read from the current folder's file, and its hint says to start the
+// runner in the picture's folder.
 void use_headless_backend(const HeadlessOptions& options);
 
 // The status the program ends with where the game ends with status: the

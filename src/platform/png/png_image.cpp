@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/files.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/regular_file.hpp"
 #include "platform/shown_text.hpp"
 
 namespace {

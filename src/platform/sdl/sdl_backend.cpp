@@ -21,6 +21,7 @@
 #include "platform/exit_status.hpp"
 #include "platform/graphics/scaler.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/picture_source.hpp"
 #include "platform/platform.hpp"
 #include "sdl_keys.hpp"
 #include "x11_watch.hpp"
@@ -59,11 +60,14 @@ std::string sdl_error() {
 }
 
 // The display is gone: nothing can be sent to it, not even the window's
-// close, so the program ends here.
+// close, so the window is forgotten, not closed, and the program ends.
 [[noreturn]] void display_lost() {
+    window = nullptr;
+    surface = nullptr;
+    shadow = nullptr;
     std::fflush(stdout);
     std::fputs("zelmor: graphics failed: the display was lost\n", stderr);
-    _exit(exit_no_graphics);
+    end_program(exit_no_graphics);
 }
 
 // The window's surface, taken again after the window changed size.
@@ -486,11 +490,15 @@ const Backend sdl_backend{
     .await_key = sdl_await_key,
     .pause = sdl_pause,
     .quit_requested = sdl_quit_requested,
-    .missing_picture_hint = "start the game in the picture's folder, or run " ZELMOR_COMMAND,
 };
+
+PictureFile picture_file("start the game in the picture's folder, or run " ZELMOR_COMMAND);
 
 }  // namespace
 
-void use_sdl_backend() { set_backend(&sdl_backend); }
+void use_sdl_backend() {
+    set_picture_source(&picture_file);
+    set_backend(&sdl_backend);
+}
 
 void start_sdl_in_full_screen() { start_in_full_screen = true; }

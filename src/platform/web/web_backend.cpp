@@ -25,7 +25,9 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/scaler.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/picture_source.hpp"
 #include "platform/platform.hpp"
+#include "platform/progress.hpp"
 #include "screen_words.hpp"
 #include "web_keys.hpp"
 
@@ -65,48 +67,36 @@ std::uint32_t shown_generation = 0;
 char key_text[64];                      // the event's key (first half) and code (second half)
 constexpr int max_canvas_side = 16384;  // the largest canvas side the program draws
 
-// The map picture the page fetched, held in the program's memory: the
-// program has no file system, and the loader reads the picture through
-// these calls as it reads a file. Only the picture's own name opens it.
+// The map picture the page fetched, held in the program's memory (the
+// program has no file system): the source the loader reads it from. Only
+// the picture's own name opens it; the program's folder is none the player
+// knows, so a picture that cannot be opened is named without it, and the
+// page names the address and the server's answer below the game's line.
 unsigned char* picture = nullptr;  // from malloc, picture_size bytes; null: none given
 std::size_t picture_size = 0;
-constexpr int picture_handle = 3;
-long long picture_at = 0;
 
-int open_held_picture(const char* name, long long& length) {
-    if (!picture || std::string_view(name) != web_picture_name) {
-        errno = ENOENT;
+class PagePicture : public PictureSource {
+public:
+    PagePicture() {
+        missing_hint = "the page fetches it from beside itself when it starts";
+        names_current_folder = false;
+    }
+    long long open(const char* name, OpenFault& fault) override {
+        if (picture && std::string_view(name) == web_picture_name) return static_cast<long long>(picture_size);
+        fault.missing = true;
+        fault.reason = std::strerror(ENOENT);
         return -1;
     }
-    length = static_cast<long long>(picture_size);
-    picture_at = 0;
-    return picture_handle;
-}
-
-long long read_held_picture(int file, void* to, std::size_t count) {
-    if (file != picture_handle) {
-        errno = EBADF;
-        return -1;
+    long long read_at(std::uint64_t offset, std::uint8_t* to, std::size_t count, std::string&) override {
+        if (!picture || offset >= picture_size) return 0;
+        const std::size_t n = std::min(count, picture_size - static_cast<std::size_t>(offset));
+        std::memcpy(to, picture + offset, n);
+        return static_cast<long long>(n);
     }
-    const long long size = static_cast<long long>(picture_size);
-    const long long n = std::min<long long>(static_cast<long long>(count), std::max(0LL, size - picture_at));
-    if (n > 0) std::memcpy(to, picture + picture_at, static_cast<std::size_t>(n));
-    picture_at += n;
-    return n;
-}
+    void close() override {}
+};
 
-bool seek_held_picture(int file, long long offset) {
-    if (file != picture_handle || offset < 0) {
-        errno = file != picture_handle ? EBADF : EINVAL;
-        return false;
-    }
-    picture_at = offset;
-    return true;
-}
-
-void close_held_picture(int) {}
-
-const PictureFileCalls held_picture_calls{open_held_picture, read_held_picture, seek_held_picture, close_held_picture};
+PagePicture page_picture;
 
 // The words on the screen, told by the drawing layer as it draws, handed
 // to the page at every wait.
@@ -164,44 +154,40 @@ void web_pause(int ms) {
     if (ms > 0) page_await_timer(ms);
 }
 
-void web_end(int status) { end_in_page(status); }
-
-void web_asked(int number, const char* question, const char* choices) { page_asked(number, question, choices); }
-void web_answered(int number, char key, char right) {
-    page_answered(number, static_cast<unsigned char>(key), static_cast<unsigned char>(right));
+// The program's last words: the status to the page, then nothing more.
+void web_end(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    page_end(status);
+    std::abort();  // not reached: the page never resumes an ended program
 }
-void web_scored(int correct, int tries) { page_scored(correct, tries); }
 
-// The page ends a game by a key or button, never by a signal. The program
-// has no folder the player knows, only the picture the page fetched and
-// handed it: a picture that cannot be opened is named without a folder, and
-// the page names the address and the server's answer below the game's line.
+// The page keeps each question, answer and score for its results.
+const ProgressListener page_progress{
+    .asked = [](int number, const char* question, const char* choices) { page_asked(number, question, choices); },
+    .answered =
+        [](int number, char key, char right) {
+            page_answered(number, static_cast<unsigned char>(key), static_cast<unsigned char>(right));
+        },
+    .scored = [](int correct, int tries) { page_scored(correct, tries); },
+};
+
+// The page ends a game by a key or button, never by a signal.
 const Backend web_backend{
     .start_graphics = web_start,
     .stop_graphics = web_stop,
     .await_key = web_await_key,
     .pause = web_pause,
     .on_end = web_end,
-    .asked = web_asked,
-    .answered = web_answered,
-    .scored = web_scored,
-    .missing_picture_hint = "the page fetches it from beside itself when it starts",
-    .picture_file = &held_picture_calls,
-    .hide_current_folder = true,
 };
 
 }  // namespace
 
 void use_web_backend() {
     set_drawing_observer(&words_watch);
+    set_progress_listener(&page_progress);
+    set_picture_source(&page_picture);
     set_backend(&web_backend);
-}
-
-void end_in_page(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    page_end(status);
-    std::abort();  // not reached: the page never resumes an ended program
 }
 
 // Called by the page.

@@ -8,8 +8,7 @@ constexpr const char* web_picture_name = "zelpic.bgi";
 
 // Makes the browser backend the active one.
 void use_web_backend();
-
-// Ends the program as the page shows it: reports the status to the page
-// and then waits for ever, so that nothing runs after the end (the page
-// starts a fresh program for another game).
-[[noreturn]] void end_in_page(int status);
+// The program ends through end_program (platform.hpp), like every other:
+// the backend then reports the status to the page and waits for ever, so
+// that nothing runs after the end (the page starts a fresh program for
+// another game).

@@ -1,0 +1,5 @@
+#include "regular_file.hpp"
+
+#include <unistd.h>
+
+#include "platform/platform.hpp"
