@@ -122,6 +122,11 @@ TEST(Zelpic, FrompngRefusesWhatAPictureCannotHold) {
     write_png(folder / "huge-wide.png", image_of(20000, 10, {ega_rgb(0), ega_rgb(63)}));
     write_png(folder / "huge-tall.png", image_of(10, 20000, {ega_rgb(0), ega_rgb(63)}));
     write_rgb_png(folder / "rgb.png");
+    // One pixel of the index one past the last entry: the first index no
+    // entry gives a colour.
+    IndexedImage past = image_of(8, 8, {ega_rgb(0), ega_rgb(63)});
+    past.pixels[3 * 8 + 5] = 2;
+    write_png(folder / "index-past.png", past);
     const struct {
         const char* file;
         const char* says;
@@ -134,6 +139,7 @@ TEST(Zelpic, FrompngRefusesWhatAPictureCannotHold) {
         {"huge-wide.png", "is 20000 x 10 pixels; a picture is at most 640 x 480"},
         {"huge-tall.png", "is 10 x 20000 pixels; a picture is at most 640 x 480"},
         {"rgb.png", "not an indexed (palette) PNG"},
+        {"index-past.png", "index-past.png: pixel (5, 3) has index 2, past the palette's 2 entries"},
         {"missing.png", "cannot open"},
     };
     for (const auto& c : cases) {
