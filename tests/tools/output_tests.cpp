@@ -31,11 +31,14 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -423,6 +426,108 @@ TEST_F(Outputs, SigintSigtermOrSighupDuringAWriteLeaveTheOldFilesAndNoOther) {
                 EXPECT_EQ(run.status, 128 + sig) << run.err;
                 EXPECT_EQ(run.err, "");
                 expect_as_before(folder, before);
+            }
+        }
+    }
+}
+
+// The program called name in the search path, or an empty text.
+std::string in_search_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return folder + "/" + name;
+    return {};
+}
+
+// One system call of those that put a file's bytes in place, as strace -y
+// shows it: the file its descriptor names, and for a rename the names from
+// and to.
+struct FileCall {
+    std::string call;
+    std::string file;
+    std::string from, to;
+    bool ok;  // it did not fail
+};
+
+std::vector<FileCall> file_calls(const std::string& log) {
+    static const std::regex line(R"re(^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+).*$)re");
+    static const std::regex first_file(R"re(^\d+<([^>]*)>)re");
+    static const std::regex renamed(R"re(^\d+<([^>]*)>, "([^"]*)", \d+<([^>]*)>, "([^"]*)")re");
+    std::vector<FileCall> calls;
+    std::istringstream in(log);
+    for (std::string text; std::getline(in, text);) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line)) continue;
+        FileCall call{m[1], "", "", "", m[3].str()[0] != '-'};
+        const std::string args = m[2];
+        if (std::smatch r;
+            (call.call == "renameat" || call.call == "renameat2") && std::regex_search(args, r, renamed)) {
+            call.from = r[1].str() + "/" + r[2].str();
+            call.to = r[3].str() + "/" + r[4].str();
+        } else if (std::smatch f; std::regex_search(args, f, first_file)) {
+            call.file = f[1];
+        }
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+// Each output's bytes reach the disk before the output is in place: the
+// file that holds them (the new file beside the old one, or the old file
+// written in place) is put on the disk (fsync) after its last write and
+// before its rename (or, in place, before the tool ends), so that a crash
+// between the two leaves the old file or the whole new one, not an empty
+// one. Seen through strace, which names each call's file.
+TEST_F(Outputs, EachOutputIsOnTheDiskBeforeItIsPutInPlace) {
+    const std::string strace = in_search_path("strace");
+    ASSERT_FALSE(strace.empty()) << "strace, which shows the calls, is not in the search path";
+    for (const Writer& w : writers()) {
+        for (const Old old : {Old::none, Old::files, Old::linked}) {
+            SCOPED_TRACE(w.name + text_of(old));
+            const std::string folder = new_folder("synced"), log = folder + ".calls";
+            put_old_files(w, folder, old);
+            // LeakSanitizer cannot run under ptrace: a sanitized tool looks
+            // for no leak under strace (the other tests look for them).
+            const char* sanitizer = std::getenv("ASAN_OPTIONS");
+            std::vector<std::string> argv{
+                strace,
+                "-qq",
+                "-y",
+                "-o",
+                log,
+                "-E",
+                std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0",
+                "-e",
+                "trace=write,pwrite64,writev,pwritev,ftruncate,fsync,fdatasync,renameat,"
+                "renameat2"};
+            for (const std::string& a : w.argv(folder)) argv.push_back(a);
+            const RunResult run = run_program(argv, tool_folder);
+            const std::vector<FileCall> calls = file_calls(read_file(log));
+            fs::remove(log);
+            ASSERT_EQ(run.status, w.done) << run.err;
+            for (const std::string& name : w.outputs) {
+                const std::string path = fs::canonical(folder).string() + "/" + name;
+                expect_holds(path, good_outputs[w.name][name]);
+                // Where the bytes went, and the call that put them in place.
+                std::size_t placed = calls.size();
+                std::string holder = path;
+                for (std::size_t i = 0; i < calls.size(); ++i)
+                    if (calls[i].ok && calls[i].to == path) {
+                        placed = i;
+                        holder = calls[i].from;
+                    }
+                std::size_t last_write = calls.size();
+                for (std::size_t i = 0; i < placed; ++i)
+                    if (calls[i].file == holder && calls[i].call != "fsync" && calls[i].call != "fdatasync")
+                        last_write = i;
+                ASSERT_LT(last_write, placed) << "no write into " << holder << " was seen";
+                bool synced = false;
+                for (std::size_t i = last_write + 1; i < placed; ++i)
+                    synced = synced || (calls[i].ok && calls[i].file == holder &&
+                                        (calls[i].call == "fsync" || calls[i].call == "fdatasync"));
+                EXPECT_TRUE(synced) << holder << " is not put on the disk after its last write and before "
+                                    << (placed < calls.size() ? "its rename to " + name : std::string("the end"));
             }
         }
     }
