@@ -27,6 +27,9 @@ struct RunSettings {
     long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes; -1: no limit
     std::string stdout_path;         // its standard output goes into this file (e.g. /dev/full); empty: read
     long run_as = -1;                // run by root: the user and group id it runs as; -1: as this program
+    // An errno: its close of standard output is not made and fails with
+    // it, under ptrace (status 122 when the tracing fails); 0: as it comes.
+    int stdout_close_error = 0;
 };
 
 // The same with those settings.
