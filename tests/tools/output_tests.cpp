@@ -440,6 +440,18 @@ std::string in_search_path(const std::string& name) {
     return {};
 }
 
+// argv run under strace with its options, quiet. LeakSanitizer cannot run
+// under ptrace, so a sanitized tool looks for no leak there (the other
+// tests look for them).
+std::vector<std::string> under_strace(const std::vector<std::string>& options, const std::vector<std::string>& argv) {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> all{in_search_path("strace"), "-qq", "-E",
+                                 std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0"};
+    all.insert(all.end(), options.begin(), options.end());
+    all.insert(all.end(), argv.begin(), argv.end());
+    return all;
+}
+
 // One system call of those that put a file's bytes in place, as strace -y
 // shows it: the file its descriptor names, and for a rename the names from
 // and to.
@@ -480,29 +492,17 @@ std::vector<FileCall> file_calls(const std::string& log) {
 // between the two leaves the old file or the whole new one, not an empty
 // one. Seen through strace, which names each call's file.
 TEST_F(Outputs, EachOutputIsOnTheDiskBeforeItIsPutInPlace) {
-    const std::string strace = in_search_path("strace");
-    ASSERT_FALSE(strace.empty()) << "strace, which shows the calls, is not in the search path";
+    ASSERT_FALSE(in_search_path("strace").empty()) << "strace, which shows the calls, is not in the search path";
     for (const Writer& w : writers()) {
         for (const Old old : {Old::none, Old::files, Old::linked}) {
             SCOPED_TRACE(w.name + text_of(old));
             const std::string folder = new_folder("synced"), log = folder + ".calls";
             put_old_files(w, folder, old);
-            // LeakSanitizer cannot run under ptrace: a sanitized tool looks
-            // for no leak under strace (the other tests look for them).
-            const char* sanitizer = std::getenv("ASAN_OPTIONS");
-            std::vector<std::string> argv{
-                strace,
-                "-qq",
-                "-y",
-                "-o",
-                log,
-                "-E",
-                std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0",
-                "-e",
-                "trace=write,pwrite64,writev,pwritev,ftruncate,fsync,fdatasync,renameat,"
-                "renameat2"};
-            for (const std::string& a : w.argv(folder)) argv.push_back(a);
-            const RunResult run = run_program(argv, tool_folder);
+            const RunResult run = run_program(
+                under_strace({"-y", "-o", log, "-e",
+                              "trace=write,pwrite64,writev,pwritev,ftruncate,fsync,fdatasync,renameat,renameat2"},
+                             w.argv(folder)),
+                tool_folder);
             const std::vector<FileCall> calls = file_calls(read_file(log));
             fs::remove(log);
             ASSERT_EQ(run.status, w.done) << run.err;
@@ -528,6 +528,38 @@ TEST_F(Outputs, EachOutputIsOnTheDiskBeforeItIsPutInPlace) {
                                         (calls[i].call == "fsync" || calls[i].call == "fdatasync"));
                 EXPECT_TRUE(synced) << holder << " is not put on the disk after its last write and before "
                                     << (placed < calls.size() ? "its rename to " + name : std::string("the end"));
+            }
+        }
+    }
+}
+
+// A rename that puts an output in place and is refused (a folder whose
+// rules refuse it, as a security module's may) fails the tool with the
+// reason, and leaves the old file as it was and no new file beside it; so
+// does the plain rename taken on a file system that exchanges no names.
+// The renames are made to fail by strace.
+TEST_F(Outputs, ARefusedRenameFailsAndLeavesTheOldFilesAndNoOther) {
+    ASSERT_FALSE(in_search_path("strace").empty()) << "strace, which refuses the renames, is not in the search path";
+    const struct {
+        const char* what;
+        std::vector<std::string> injected;
+    } refusals[] = {
+        {"the rename refused", {"-e", "inject=renameat2:error=EPERM"}},
+        {"no names exchanged, then the rename refused",
+         {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=renameat:error=EPERM"}},
+    };
+    for (const Writer& w : writers()) {
+        for (const auto& refused : refusals) {
+            for (const Old old : {Old::files, Old::none}) {
+                SCOPED_TRACE(w.name + ", " + refused.what + text_of(old));
+                const std::string folder = new_folder("refused");
+                const Before before = put_old_files(w, folder, old);
+                std::vector<std::string> options{"-o", "/dev/null", "-e", "trace=renameat,renameat2"};
+                options.insert(options.end(), refused.injected.begin(), refused.injected.end());
+                const RunResult run = run_program(under_strace(options, w.argv(folder)), tool_folder);
+                EXPECT_EQ(run.status, w.failed) << run.err;
+                EXPECT_EQ(run.err, cannot_write(w, folder, EPERM));
+                expect_as_before(folder, before);
             }
         }
     }
