@@ -1178,6 +1178,25 @@ TEST_F(Outputs, ZelmapReplacesBothOutputsOrNeither) {
         EXPECT_EQ(run.err, std::string("zelmap: cannot write /dev/full: ") + std::strerror(ENOSPC) + "\n");
         expect_as_before(folder, before);
     }
+    // A preview written through standard output cannot be taken back, so it
+    // goes out only once the picture is in place: none when its rename is
+    // refused.
+    for (const bool old_files : {true, false}) {
+        SCOPED_TRACE(old_files ? "the picture's rename refused over an old file, the preview to standard output"
+                               : "the picture's rename refused, the preview to standard output");
+        const std::string folder = new_folder("both-stream");
+        if (old_files) write_text(folder + "/map.bgi", "the old picture\n");
+        const Before before = put_old_files(zelmap, folder, Old::none);
+        bool refused = false;
+        const RunResult run = run_with_rename_refused({ZELMAP, map_source, folder + "/map.bgi", "/dev/stdout"}, folder,
+                                                      "map.bgi", EPERM, refused);
+        if (!refused && run.status == 125) GTEST_SKIP() << "this system refuses ptrace, which refuses the rename";
+        ASSERT_TRUE(refused) << "no rename onto map.bgi was seen: " << run.err;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zelmap: cannot write " + folder + "/map.bgi: " + std::strerror(EPERM) + "\n");
+        EXPECT_EQ(run.out.size(), 0u) << "the preview went out though the picture was not put in place";
+        expect_as_before(folder, before);
+    }
 }
 
 }  // namespace
