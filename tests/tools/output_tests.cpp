@@ -11,7 +11,9 @@
 // names and mount stay); a name of one of the tool's own descriptors
 // (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through it where it
 // stands; zelmap refuses one file for both outputs and puts both in place
-// or neither; a new file left by SIGKILL is named for what it is.
+// or neither; a new file left by SIGKILL is named for what it is; each
+// output is on the disk (fsync) before it is put in place, and a refused
+// rename fails the tool and leaves the old file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
