@@ -44,7 +44,8 @@ deb_packages="dpkg-dev debhelper devscripts lintian appstream desktop-file-utils
 # x11-xkb-utils: setxkbmap, for the test of a layout with dead keys.
 # mandoc: its lint checks the manual pages (tests/install/check_layout.sh).
 # strace and dbus-daemon: the test that the window's start starts no
-# process, with and without a session bus (tests/window/window_no_process_test.sh).
+# process, with and without a session bus (tests/window/window_no_process_test.sh);
+# strace also for the output tests (tests/tools/output_tests.cpp).
 # autopkgtest: the package's own tests (debian/tests) on the installed package.
 test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base mandoc strace dbus-daemon $deb_packages autopkgtest"
 # The browser version: Debian's Emscripten (it brings node and python3);

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -468,4 +471,42 @@ TEST_F(CommandLine, HelpAndVersionIntoAPipeNobodyReads) {
     const std::string row_1 = section.substr(row, section.find('\n', row + 1) - row);
     EXPECT_EQ(row_1.find("closed pipe"), std::string::npos) << "status 1 said of a closed pipe:" << row_1;
     EXPECT_NE(section.find("SIGPIPE"), std::string::npos) << "the end by SIGPIPE is not named:" << section;
+}
+
+// A close of standard output that fails (a network file system reports a
+// delayed write error there) is an error too, also when nothing was left
+// to write at the close: the tool's line with the reason, and status 1
+// (64 for zelmor-replay).
+TEST_F(CommandLine, AFailingCloseOfStandardOutputIsAnError) {
+    struct Case {
+        const char* program;  // as its line names it
+        std::vector<std::string> argv;
+        int status;
+    };
+    const std::string folder = make_temp_dir("close-fails");
+    const std::string picture = std::string(ZELMOR_BINARY_DIR) + "/zelpic.bgi";
+    RunSettings close_fails;
+    close_fails.cwd = ZELMOR_BINARY_DIR;
+    close_fails.timeout_s = 20;
+    close_fails.stdout_close_error = EIO;
+    const Case cases[] = {
+        // Nothing written on standard output.
+        {"zelpic", {ZELPIC, "topng", picture, folder + "/out.png"}, 1},
+        {"zelmap", {ZELMAP, ZELMOR_SOURCE_DIR "/assets/zelmor_land.map", folder + "/map.bgi"}, 1},
+        // Words written at the close, then the close fails.
+        {"zelpic", {ZELPIC, "--version"}, 1},
+        {"zelmor", {ZELMOR_GAME, "--version"}, 1},
+        {"zelmor-replay", {ZELMOR_REPLAY, "--help"}, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.front() + " " + c.argv[1]);
+        const RunResult r = run_program_with(c.argv, close_fails);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err, std::string(c.program) + ": write error: " + std::strerror(EIO) + "\n");
+    }
+    // The same commands end well when the close does.
+    const RunResult topng = run_program({ZELPIC, "topng", picture, folder + "/again.png"});
+    EXPECT_EQ(topng.status, 0) << topng.err;
+    EXPECT_EQ(topng.err, "");
+    std::filesystem::remove_all(folder);
 }

@@ -97,6 +97,60 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ZelpicRoundTrip,
                              return std::string(info.param.name);
                          });
 
+// zelpic topng shows a picture in the colours the game shows it in: the
+// registers its palette sets take their colours, and those it leaves (past
+// a palette shorter than 16, or an entry of -1) keep the default EGA ones.
+// Every pixel is compared with the game's screen at its first question,
+// where the picture stands above the texts.
+TEST(Zelpic, TopngShowsThePictureInTheColoursTheGameShows) {
+    struct Case {
+        const char* name;
+        std::uint8_t size;
+        std::int8_t colors[16];
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a palette of five entries", 5, {9, 18, 27, 36, 45, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33}},
+        {"entries of -1", 16, {9, -1, 27, 36, -1, 13, 42, 7, -1, 57, 58, 59, 60, 61, 62, -1}},
+        {"no entry", 0, {33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33, 33}},
+        {"a size past 16", 40, {9, 18, 27, 36, 45, 13, 42, 7, 1, 2, 3, 4, 5, 6, 8, 10}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPicture layout{.right = 639, .bottom = 200};
+        layout.palette_size = c.size;
+        std::copy(std::begin(c.colors), std::end(c.colors), layout.colors);
+        const Folder folder;
+        write_bytes(folder / "zelpic.bgi", build_picture(layout));
+        const RunResult shown = zelpic({"topng", folder / "zelpic.bgi", folder / "out.png"});
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        IndexedImage png;
+        ASSERT_EQ(read_indexed_png(folder / "out.png", png), "");
+        ASSERT_EQ(png.width, 640);
+        ASSERT_EQ(png.height, 201);
+        ASSERT_EQ(png.palette.size(), 16u);
+        for (int i = 0; i < 16; ++i) {
+            const bool set = i < c.size && c.colors[i] >= 0;
+            EXPECT_EQ(png.palette[i], ega_rgb(set ? static_cast<unsigned>(c.colors[i]) : default_registers[i]))
+                << "register " << i;
+        }
+        // The game: past the title and the instructions to the first question.
+        const RunResult game = run_replay({"--shots", folder / "shots", "xx"}, folder.path);
+        ASSERT_EQ(game.status, 3) << game.err;
+        IndexedImage question;
+        ASSERT_EQ(read_indexed_png(folder / "shots/0003-key.png", question), "");
+        ASSERT_EQ(question.width, 640);
+        int wrong = 0;
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y * 640 + x);
+                wrong += png.palette[png.pixels[at]] != question.palette[question.pixels[at]];
+            }
+        EXPECT_EQ(wrong, 0) << "pixels of another colour than the game shows";
+    }
+}
+
 // An 8-bit RGB PNG, which frompng does not take.
 void write_rgb_png(const std::string& path) {
     png_image image{};
@@ -122,6 +176,11 @@ TEST(Zelpic, FrompngRefusesWhatAPictureCannotHold) {
     write_png(folder / "huge-wide.png", image_of(20000, 10, {ega_rgb(0), ega_rgb(63)}));
     write_png(folder / "huge-tall.png", image_of(10, 20000, {ega_rgb(0), ega_rgb(63)}));
     write_rgb_png(folder / "rgb.png");
+    // One pixel of the index one past the last entry: the first index no
+    // entry gives a colour.
+    IndexedImage past = image_of(8, 8, {ega_rgb(0), ega_rgb(63)});
+    past.pixels[3 * 8 + 5] = 2;
+    write_png(folder / "index-past.png", past);
     const struct {
         const char* file;
         const char* says;
@@ -134,6 +193,7 @@ TEST(Zelpic, FrompngRefusesWhatAPictureCannotHold) {
         {"huge-wide.png", "is 20000 x 10 pixels; a picture is at most 640 x 480"},
         {"huge-tall.png", "is 10 x 20000 pixels; a picture is at most 640 x 480"},
         {"rgb.png", "not an indexed (palette) PNG"},
+        {"index-past.png", "index-past.png: pixel (5, 3) has index 2, past the palette's 2 entries"},
         {"missing.png", "cannot open"},
     };
     for (const auto& c : cases) {

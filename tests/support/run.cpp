@@ -4,7 +4,10 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,47 @@
 #include <stdexcept>
 
 namespace {
+
+// Traces the program pid, stopped before its exec, until it closes its
+// standard output: that close is not made, and the program is told it
+// failed with error (as a file system that reports a write late at the
+// close does); it runs on untraced. Returns its status as run gives it.
+int fail_close_of_standard_output(pid_t pid, int error) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0 || !WIFSTOPPED(status)) return 122;
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    bool closing = false;  // between the entry and the exit of that close
+    for (;;) {
+        if (waitpid(pid, &status, 0) < 0) return 122;
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+        int pass = 0;  // the signal to hand on to it
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+            __ptrace_syscall_info info{};
+            user_regs_struct regs{};
+            if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0 ||
+                ptrace(PTRACE_GETREGS, pid, nullptr, &regs) != 0) {
+                return 122;
+            } else if (info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_close && info.entry.args[0] == 1) {
+                regs.orig_rax = static_cast<unsigned long long>(-1);  // no system call is made
+                if (ptrace(PTRACE_SETREGS, pid, nullptr, &regs) != 0) return 122;
+                closing = true;
+            } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && closing) {
+                regs.rax = static_cast<unsigned long long>(-error);
+                if (ptrace(PTRACE_SETREGS, pid, nullptr, &regs) != 0) return 122;
+                // The rest runs untraced (LeakSanitizer's end does not run
+                // under ptrace).
+                ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+                if (waitpid(pid, &status, 0) < 0) return 122;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+        } else if (WSTOPSIG(status) != SIGTRAP) {
+            pass = WSTOPSIG(status);
+        }
+        ptrace(PTRACE_SYSCALL, pid, nullptr, pass);
+    }
+}
 
 RunResult run(const std::vector<std::string>& argv, const RunSettings& settings) {
     const std::string& cwd = settings.cwd;
@@ -64,6 +108,14 @@ RunResult run(const std::vector<std::string>& argv, const RunSettings& settings)
         if (settings.run_as >= 0) {
             const auto id = static_cast<uid_t>(settings.run_as);
             if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(123);
+        }
+        if (settings.stdout_close_error != 0) {
+            // This process traces the program and ends as it ends.
+            const pid_t traced = fork();
+            if (traced < 0) _exit(122);
+            if (traced > 0) _exit(fail_close_of_standard_output(traced, settings.stdout_close_error));
+            if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(122);
+            raise(SIGSTOP);
         }
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -35,6 +35,9 @@ struct RunSettings {
     Stream stderr_as = Stream::read;  // when stderr_path is empty
     bool sigpipe_ignored = false;     // it starts with SIGPIPE ignored, as some parents leave it; else its default
     long run_as = -1;                // run by root: the user and group id it runs as; -1: as this program
+    // An errno: its close of standard output is not made and fails with
+    // it, under ptrace (status 122 when the tracing fails); 0: as it comes.
+    int stdout_close_error = 0;
 };
 
 // The same with those settings.

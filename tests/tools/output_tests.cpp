@@ -11,7 +11,9 @@
 // names and mount stay); a name of one of the tool's own descriptors
 // (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through it where it
 // stands; zelmap refuses one file for both outputs and puts both in place
-// or neither; a new file left by SIGKILL is named for what it is.
+// or neither; a new file left by SIGKILL is named for what it is; each
+// output is on the disk (fsync) before it is put in place, and a refused
+// rename fails the tool and leaves the old file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,11 +33,14 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -422,6 +427,140 @@ TEST_F(Outputs, SigintSigtermOrSighupDuringAWriteLeaveTheOldFilesAndNoOther) {
                 // It ends as the signal ends a program, with nothing said.
                 EXPECT_EQ(run.status, 128 + sig) << run.err;
                 EXPECT_EQ(run.err, "");
+                expect_as_before(folder, before);
+            }
+        }
+    }
+}
+
+// The program called name in the search path, or an empty text.
+std::string in_search_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return folder + "/" + name;
+    return {};
+}
+
+// argv run under strace with its options, quiet. LeakSanitizer cannot run
+// under ptrace, so a sanitized tool looks for no leak there (the other
+// tests look for them).
+std::vector<std::string> under_strace(const std::vector<std::string>& options, const std::vector<std::string>& argv) {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> all{in_search_path("strace"), "-qq", "-E",
+                                 std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0"};
+    all.insert(all.end(), options.begin(), options.end());
+    all.insert(all.end(), argv.begin(), argv.end());
+    return all;
+}
+
+// One system call of those that put a file's bytes in place, as strace -y
+// shows it: the file its descriptor names, and for a rename the names from
+// and to.
+struct FileCall {
+    std::string call;
+    std::string file;
+    std::string from, to;
+    bool ok;  // it did not fail
+};
+
+std::vector<FileCall> file_calls(const std::string& log) {
+    static const std::regex line(R"re(^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+).*$)re");
+    static const std::regex first_file(R"re(^\d+<([^>]*)>)re");
+    static const std::regex renamed(R"re(^\d+<([^>]*)>, "([^"]*)", \d+<([^>]*)>, "([^"]*)")re");
+    std::vector<FileCall> calls;
+    std::istringstream in(log);
+    for (std::string text; std::getline(in, text);) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line)) continue;
+        FileCall call{m[1], "", "", "", m[3].str()[0] != '-'};
+        const std::string args = m[2];
+        if (std::smatch r;
+            (call.call == "renameat" || call.call == "renameat2") && std::regex_search(args, r, renamed)) {
+            call.from = r[1].str() + "/" + r[2].str();
+            call.to = r[3].str() + "/" + r[4].str();
+        } else if (std::smatch f; std::regex_search(args, f, first_file)) {
+            call.file = f[1];
+        }
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+// Each output's bytes reach the disk before the output is in place: the
+// file that holds them (the new file beside the old one, or the old file
+// written in place) is put on the disk (fsync) after its last write and
+// before its rename (or, in place, before the tool ends), so that a crash
+// between the two leaves the old file or the whole new one, not an empty
+// one. Seen through strace, which names each call's file.
+TEST_F(Outputs, EachOutputIsOnTheDiskBeforeItIsPutInPlace) {
+    ASSERT_FALSE(in_search_path("strace").empty()) << "strace, which shows the calls, is not in the search path";
+    for (const Writer& w : writers()) {
+        for (const Old old : {Old::none, Old::files, Old::linked}) {
+            SCOPED_TRACE(w.name + text_of(old));
+            const std::string folder = new_folder("synced"), log = folder + ".calls";
+            put_old_files(w, folder, old);
+            const RunResult run = run_program(
+                under_strace({"-y", "-o", log, "-e",
+                              "trace=write,pwrite64,writev,pwritev,ftruncate,fsync,fdatasync,renameat,renameat2"},
+                             w.argv(folder)),
+                tool_folder);
+            const std::vector<FileCall> calls = file_calls(read_file(log));
+            fs::remove(log);
+            ASSERT_EQ(run.status, w.done) << run.err;
+            for (const std::string& name : w.outputs) {
+                const std::string path = fs::canonical(folder).string() + "/" + name;
+                expect_holds(path, good_outputs[w.name][name]);
+                // Where the bytes went, and the call that put them in place.
+                std::size_t placed = calls.size();
+                std::string holder = path;
+                for (std::size_t i = 0; i < calls.size(); ++i)
+                    if (calls[i].ok && calls[i].to == path) {
+                        placed = i;
+                        holder = calls[i].from;
+                    }
+                std::size_t last_write = calls.size();
+                for (std::size_t i = 0; i < placed; ++i)
+                    if (calls[i].file == holder && calls[i].call != "fsync" && calls[i].call != "fdatasync")
+                        last_write = i;
+                ASSERT_LT(last_write, placed) << "no write into " << holder << " was seen";
+                bool synced = false;
+                for (std::size_t i = last_write + 1; i < placed; ++i)
+                    synced = synced || (calls[i].ok && calls[i].file == holder &&
+                                        (calls[i].call == "fsync" || calls[i].call == "fdatasync"));
+                EXPECT_TRUE(synced) << holder << " is not put on the disk after its last write and before "
+                                    << (placed < calls.size() ? "its rename to " + name : std::string("the end"));
+            }
+        }
+    }
+}
+
+// A rename that puts an output in place and is refused (a folder whose
+// rules refuse it, as a security module's may) fails the tool with the
+// reason, and leaves the old file as it was and no new file beside it; so
+// does the plain rename taken on a file system that exchanges no names.
+// The renames are made to fail by strace.
+TEST_F(Outputs, ARefusedRenameFailsAndLeavesTheOldFilesAndNoOther) {
+    ASSERT_FALSE(in_search_path("strace").empty()) << "strace, which refuses the renames, is not in the search path";
+    const struct {
+        const char* what;
+        std::vector<std::string> injected;
+    } refusals[] = {
+        {"the rename refused", {"-e", "inject=renameat2:error=EPERM"}},
+        {"no names exchanged, then the rename refused",
+         {"-e", "inject=renameat2:error=EINVAL", "-e", "inject=renameat:error=EPERM"}},
+    };
+    for (const Writer& w : writers()) {
+        for (const auto& refused : refusals) {
+            for (const Old old : {Old::files, Old::none}) {
+                SCOPED_TRACE(w.name + ", " + refused.what + text_of(old));
+                const std::string folder = new_folder("refused");
+                const Before before = put_old_files(w, folder, old);
+                std::vector<std::string> options{"-o", "/dev/null", "-e", "trace=renameat,renameat2"};
+                options.insert(options.end(), refused.injected.begin(), refused.injected.end());
+                const RunResult run = run_program(under_strace(options, w.argv(folder)), tool_folder);
+                EXPECT_EQ(run.status, w.failed) << run.err;
+                EXPECT_EQ(run.err, cannot_write(w, folder, EPERM));
                 expect_as_before(folder, before);
             }
         }
@@ -1101,6 +1240,25 @@ TEST_F(Outputs, ZelmapReplacesBothOutputsOrNeither) {
                                      : std::vector<std::string>{ZELMAP, map_source, "/dev/full", file});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, std::string("zelmap: cannot write /dev/full: ") + std::strerror(ENOSPC) + "\n");
+        expect_as_before(folder, before);
+    }
+    // A preview written through standard output cannot be taken back, so it
+    // goes out only once the picture is in place: none when its rename is
+    // refused.
+    for (const bool old_files : {true, false}) {
+        SCOPED_TRACE(old_files ? "the picture's rename refused over an old file, the preview to standard output"
+                               : "the picture's rename refused, the preview to standard output");
+        const std::string folder = new_folder("both-stream");
+        if (old_files) write_text(folder + "/map.bgi", "the old picture\n");
+        const Before before = put_old_files(zelmap, folder, Old::none);
+        bool refused = false;
+        const RunResult run = run_with_rename_refused({ZELMAP, map_source, folder + "/map.bgi", "/dev/stdout"}, folder,
+                                                      "map.bgi", EPERM, refused);
+        if (!refused && run.status == 125) GTEST_SKIP() << "this system refuses ptrace, which refuses the rename";
+        ASSERT_TRUE(refused) << "no rename onto map.bgi was seen: " << run.err;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zelmap: cannot write " + folder + "/map.bgi: " + std::strerror(EPERM) + "\n");
+        EXPECT_EQ(run.out.size(), 0u) << "the preview went out though the picture was not put in place";
         expect_as_before(folder, before);
     }
 }

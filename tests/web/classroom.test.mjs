@@ -7,7 +7,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
-import { launchBrowser, openPage, replay, siteDir, startServer, waitForEnd, waitForWaits } from './support.mjs';
+import {
+  launchBrowser, openPage, pressAtWaits, replay, siteDir, startServer, waitForEnd, waitForWaits,
+} from './support.mjs';
 
 const answers = 'bdbaccbbdbdbbcdacddab';
 // The same answers with those of the questions numbered (from 1) wrong.
@@ -181,6 +183,43 @@ test('at every wait of two games the live region reads what the trace says is on
   } finally {
     expected.cleanup();
   }
+});
+
+test('keys the game ignores leave the live region as it was: a screen reader reads nothing again', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const { page, problems } = await openPage(context, server.url, { clock: true });
+  await pressAtWaits(page, 'xx');
+  await waitForWaits(page, 3);
+  const question = await wordsOnPage(page);
+  assert.equal(question[0], 'Which city is the capitol of Zelmor Land?', 'the first question');
+  // Every change made to the region from here on, as a screen reader hears of it.
+  await page.evaluate(() => {
+    window.regionChanges = 0;
+    window.regionWatch = new MutationObserver((records) => { window.regionChanges += records.length; });
+    window.regionWatch.observe(document.getElementById('words'),
+                               { childList: true, subtree: true, characterData: true, attributes: true });
+  });
+  const changes = () => page.evaluate(() => window.regionChanges + window.regionWatch.takeRecords().length);
+  // A wrong letter, upper-case answers, a digit, a space, Enter and an arrow
+  // (two codes, each read at a wait of its own): each read and ignored, the
+  // question waiting again for its answer.
+  const ignored = [['x', 1], ['Shift+B', 1], ['Shift+D', 1], ['7', 1], ['Space', 1], ['Enter', 1], ['ArrowDown', 2]];
+  let waits = 3;
+  for (const [key, codes] of ignored) {
+    await page.keyboard.press(key);
+    await waitForWaits(page, waits += codes);
+  }
+  assert.deepEqual(await page.evaluate(() => window.zelmorPage.waits), Array(waits).fill('key'),
+                   'every key was read at the question and no answer judged');
+  assert.equal(await changes(), 0, 'the region was rewritten at a wait that changed no word');
+  assert.deepEqual(await wordsOnPage(page), question);
+  // The answer changes the words, and the region with them.
+  await page.keyboard.press('b');
+  await waitForWaits(page, waits + 1);
+  assert.ok(await changes() > 0, 'the feedback reached the region');
+  assert.ok((await wordsOnPage(page)).includes('CORRECT'));
+  assert.deepEqual(problems, []);
+  await context.close();
 });
 
 describe('the results after the game', () => {

@@ -33,6 +33,15 @@ const Case cases[] = {
     {"digit", "7", "Digit7", none, {55}, true},
     {"keypad digit with NumLock on", "7", "Numpad7", none, {55}, true},
     {"AltGr character reported as Ctrl+Alt", "@", "KeyQ", ctrl | alt, {64}, true},
+    // Ctrl+Alt that makes no character is no AltGr: the desktop's or the
+    // browser's, and the page leaves it to them.
+    {"Ctrl+Alt+Escape", "Escape", "Escape", ctrl | alt, {}, false},
+    {"Ctrl+Alt+Tab", "Tab", "Tab", ctrl | alt, {}, false},
+    {"Ctrl+Alt+Backspace", "Backspace", "Backspace", ctrl | alt, {}, false},
+    {"Ctrl+Alt+Left", "ArrowLeft", "ArrowLeft", ctrl | alt, {}, false},
+    {"Ctrl+Alt+F1", "F1", "F1", ctrl | alt, {}, false},
+    {"Ctrl+Alt+Delete", "Delete", "Delete", ctrl | alt, {}, false},
+    {"Ctrl+Alt+Enter", "Enter", "Enter", ctrl | alt, {}, false},
     {"character outside ASCII", "\xc3\xa9", "Digit2", none, {}, false},
     {"dead key", "Dead", "BracketLeft", none, {}, false},
     {"IME composition", "Process", "KeyA", none, {}, false},

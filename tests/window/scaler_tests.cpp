@@ -35,6 +35,10 @@ const FitCase fit_cases[] = {
     {"portrait 768x1366", 768, 1366, {0, 395, 768, 576}, false},
     // 480 of 500 is 96 %: factor 1 with thin borders.
     {"small window 700x500", 700, 500, {30, 10, 640, 480}, true},
+    // An odd free margin: the spare pixel goes to the right or the bottom.
+    {"one column more 641x480", 641, 480, {0, 0, 640, 480}, true},
+    {"laptop with an odd row 1366x769", 1366, 769, {170, 0, 1025, 769}, false},
+    {"small window 701x501", 701, 501, {30, 10, 640, 480}, true},
     // Smaller than the screen, as a phone's browser may be.
     {"phone 400x300", 400, 300, {0, 0, 400, 300}, false},
 };
