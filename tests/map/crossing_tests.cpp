@@ -63,10 +63,10 @@ int river_width(const Feature& river, Point p) {
     for (std::size_t i = 1; i < river.points.size(); ++i) {
         const Point a = river.points[i - 1], b = river.points[i];
         const double length = distance(a, b);
-        const double t = length > 0 ? std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) /
-                                                     (length * length),
-                                                 0.0, 1.0)
-                                    : 0;
+        const double t =
+            length > 0
+                ? std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (length * length), 0.0, 1.0)
+                : 0;
         const double d = distance(p, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
         if (d < nearest) nearest = d, along = walked + t * length;
         walked += length;
@@ -87,8 +87,7 @@ std::set<Pixel> river_pixels(const Drawn& d, const Feature& river) {
     const Box b = bounds(river.points).grown(3);
     for (int y = std::max(b.top, 0); y <= std::min(b.bottom, d.map.height - 1); ++y)
         for (int x = std::max(b.left, 0); x <= std::min(b.right, d.map.width - 1); ++x)
-            if (pixel(d.ground, x, y) == colour &&
-                distance_to_line(river_centre(river, {x, y}), river.points) <= 1.5)
+            if (pixel(d.ground, x, y) == colour && distance_to_line(river_centre(river, {x, y}), river.points) <= 1.5)
                 out.insert({x, y});
     return out;
 }

@@ -119,10 +119,9 @@ void outline_area(const Canvas& c, const std::vector<Point>& outline, int fill, 
     for (int y = std::max(b.top, 0); y <= std::min(b.bottom, c.height - 1); ++y)
         for (int x = std::max(b.left, 0); x <= std::min(b.right, c.width - 1); ++x) {
             if (c.colour_at(x, y) != fill) continue;
-            const bool edge_pixel = (x == 0 || c.colour_at(x - 1, y) != fill) ||
-                                    (x + 1 == c.width || c.colour_at(x + 1, y) != fill) ||
-                                    (y == 0 || c.colour_at(x, y - 1) != fill) ||
-                                    (y + 1 == c.height || c.colour_at(x, y + 1) != fill);
+            const bool edge_pixel =
+                (x == 0 || c.colour_at(x - 1, y) != fill) || (x + 1 == c.width || c.colour_at(x + 1, y) != fill) ||
+                (y == 0 || c.colour_at(x, y - 1) != fill) || (y + 1 == c.height || c.colour_at(x, y + 1) != fill);
             if (edge_pixel) rim.emplace_back(x, y);
         }
     for (const auto& [x, y] : rim) c.plot(x, y, edge);
