@@ -281,3 +281,47 @@ TEST(MapRivers, ARoadOverARiverIsOnePixelThick) {
     }
     EXPECT_GT(crossed, 0);
 }
+
+// A river meets the water only at its ends: its mouth on the shore, and
+// for the Crow its source at the shore of Bear Lake. A river pixel with
+// the sea, a bay or a lake beside it lies within 3 pixels of the river's
+// first or last point, so no river runs on past the coast into the sea
+// (where the picture would show it cut off at the shore far from its
+// mouth) or along the shore.
+TEST(MapRivers, EachRiverMeetsTheWaterOnlyAtItsEnds) {
+    const Drawn& d = drawn();
+    const std::set<int> water = {d.map.colour("sea"), d.map.colour("lake")};
+    for (const Feature* river : d.map.all(Kind::river)) {
+        std::ostringstream faults;
+        int count = 0, at_ends = 0;
+        const std::set<Pixel> own = river_pixels(d, *river);
+        // Where a river flows out of a lake it starts at the lake's shore:
+        // its pixel nearest its source, in the water, stands for its source.
+        Point source = river->points.front();
+        if (water.count(pixel(d.ground, round_px(source.x), round_px(source.y)))) {
+            double nearest = 1e300;
+            Point first = source;
+            for (const Pixel& p : own)
+                if (const Point at{double(p.first), double(p.second)}; distance(at, source) < nearest)
+                    nearest = distance(at, source), first = at;
+            source = first;
+        }
+        for (const Pixel& p : own) {
+            bool by_water = false;
+            for (const auto& [dx, dy] : {Pixel{1, 0}, Pixel{-1, 0}, Pixel{0, 1}, Pixel{0, -1}}) {
+                const int x = p.first + dx, y = p.second + dy;
+                if (x >= 0 && y >= 0 && x < d.map.width && y < d.map.height && water.count(pixel(d.ground, x, y)))
+                    by_water = true;
+            }
+            if (!by_water) continue;
+            const Point at{double(p.first), double(p.second)};
+            if (distance(at, source) <= 3 || distance(at, river->points.back()) <= 3) {
+                ++at_ends;
+                continue;
+            }
+            if (++count <= 12) faults << " " << p.first << "," << p.second;
+        }
+        EXPECT_EQ(count, 0) << "the " << river->name << " meets the water away from its ends at" << faults.str();
+        EXPECT_GT(at_ends, 0) << "the " << river->name << " does not reach the water at its mouth";
+    }
+}

@@ -84,9 +84,18 @@ int river_width(double share) { return share < 1.0 / 3 ? 1 : share < 2.0 / 3 ? 2
 // only over the land: where it meets the sea, a bay or a lake it ends at
 // the shore, its last pixels on the coast. The brush runs from the line's
 // point right and down, as draw_line's does.
-void draw_river(const Canvas& c, const std::vector<Point>& line, int colour, const std::vector<int>& waters) {
+void draw_river(const Canvas& c, const std::vector<Point>& course, int colour, const std::vector<int>& waters) {
+    // The mouth lies on the shore, but the brush runs right and down from
+    // it: the line goes on 3 pixels past the mouth, as far as the water,
+    // so that the river's last pixels cover the coast on any side.
+    std::vector<Point> line = course;
+    if (line.size() >= 2) {
+        const Point a = line[line.size() - 2], b = line.back();
+        const double length = distance(a, b);
+        if (length > 0) line.push_back({b.x + (b.x - a.x) / length * 3, b.y + (b.y - a.y) / length * 3});
+    }
     double total = 0;
-    for (std::size_t i = 1; i < line.size(); ++i) total += distance(line[i - 1], line[i]);
+    for (std::size_t i = 1; i < course.size(); ++i) total += distance(course[i - 1], course[i]);
     double done = 0;
     auto on_water = [&](int x, int y) {
         return std::find(waters.begin(), waters.end(), c.colour_at(x, y)) != waters.end();
