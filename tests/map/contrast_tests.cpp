@@ -318,3 +318,55 @@ TEST(MapContrast, TheSimulationKeepsGreysAndDarkensRedForProtanopia) {
     EXPECT_LT(luminance(0xFF0000, Sight::protanopia), 0.6 * luminance(0xFF0000, Sight::normal));
     EXPECT_GT(luminance(0xFF0000, Sight::deuteranopia), 0.6 * luminance(0xFF0000, Sight::normal));
 }
+
+// The legend shows each symbol in the colours the map draws it in, so that
+// a pupil matches it by sight: the lake in the lakes' colour (not the
+// sea's), the river, highway and railroad in theirs, the mountains and the
+// marsh with their fill and outline. Each symbol stays inside its own box:
+// between and beside the boxes the legend shows only its paper and the ink
+// of its words and frame.
+TEST(MapContrast, TheLegendShowsEachSymbolInTheMapsColours) {
+    const Drawn& d = drawn();
+    const auto colours = drawn_colours(d);
+    auto shown_in = [&](const Box& b, int colour) {
+        for (int y = b.top; y <= b.bottom; ++y)
+            for (int x = b.left; x <= b.right; ++x)
+                if (pixel(d.whole, x, y) == colour) return true;
+        return false;
+    };
+    ASSERT_FALSE(d.layout.legend_rows.empty());
+    for (const LegendRow& row : d.layout.legend_rows) {
+        std::vector<std::pair<const char*, int>> wanted;
+        switch (row.symbol) {
+            case KeySymbol::lake: wanted = {{"lake", colours.at("lake")}}; break;
+            case KeySymbol::river: wanted = {{"river", colours.at("river")}}; break;
+            case KeySymbol::highway: wanted = {{"highway", colours.at("highway")}}; break;
+            case KeySymbol::railroad: wanted = {{"railroad", colours.at("railroad")}}; break;
+            case KeySymbol::mountains:
+                wanted = {{"mountains", colours.at("mountains")}, {"peak", d.map.colour("peak")}};
+                break;
+            case KeySymbol::marsh: wanted = {{"marsh", colours.at("marsh")}, {"reed", d.map.colour("reed")}}; break;
+            default: break;
+        }
+        for (const auto& [what, colour] : wanted)
+            EXPECT_TRUE(shown_in(row.symbol_box, colour)) << "the legend's symbol at " << row.symbol_box.left << ","
+                                                          << row.symbol_box.top << " shows no " << what;
+        if (row.symbol == KeySymbol::lake)
+            EXPECT_FALSE(shown_in(row.symbol_box, colours.at("sea"))) << "the legend's lake is in the sea's colour";
+    }
+    const Box& l = d.layout.legend;
+    const int paper = d.map.colour("paper"), ink = d.map.colour("ink");
+    std::ostringstream faults;
+    int count = 0;
+    for (int y = l.top; y <= l.bottom; ++y)
+        for (int x = l.left; x <= l.right; ++x) {
+            const bool in_a_symbol =
+                std::any_of(d.layout.legend_rows.begin(), d.layout.legend_rows.end(), [&](const LegendRow& r) {
+                    return r.symbol_box.contains({double(x), double(y)});
+                });
+            const int colour = pixel(d.whole, x, y);
+            if (in_a_symbol || colour == paper || colour == ink) continue;
+            if (++count <= 12) faults << " " << x << "," << y << " (colour " << colour << ")";
+        }
+    EXPECT_EQ(count, 0) << "the legend shows a symbol's colour outside its box at" << faults.str();
+}

@@ -360,7 +360,7 @@ void draw_legend_symbol(const Canvas& c, const MapSource& map, const LegendRow& 
             c.rect(swatch, map.colour("land"));
             c.rect({swatch.right - 3, swatch.top, swatch.right, swatch.bottom}, map.colour("sea"));
             c.rect({swatch.right - 4, swatch.top, swatch.right - 4, swatch.bottom}, map.colour("coast"));
-            draw_river(c, {{left.x, left.y}, {right.x - 1, right.y}}, map.colour("river"),
+            draw_river(c, {{left.x, left.y}, {double(swatch.right - 4), right.y}}, map.colour("river"),
                        {map.colour("sea"), lake_colour(map)});
             break;
         }
