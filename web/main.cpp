@@ -28,9 +28,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_question(int i) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_choices(int i) {
     return i >= 0 && i < question_count ? choices[i] : "";
 }
-extern "C" EMSCRIPTEN_KEEPALIVE int web_right_answer(int i) {
-    return i >= 0 && i < question_count ? answer_key[i] : 0;
-}
+extern "C" EMSCRIPTEN_KEEPALIVE int web_right_answer(int i) { return i >= 0 && i < question_count ? answer_key[i] : 0; }
 
 // The map picture the page handed over, drawn by the game's own loader as a
 // game draws it, for the worksheet: the screen's pixels as 0xRRGGBB,
