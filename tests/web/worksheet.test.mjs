@@ -6,7 +6,8 @@
 // trace and shots of a whole game over the same picture.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, readIndexedPng, replay, siteDir, startServer, waitForWaits } from './support.mjs';
+import { launchBrowser, openPage, readIndexedPng, replay, siteDir, startServer, waitForEnd, waitForWaits }
+  from './support.mjs';
 
 // A whole game answered a every time: the trace names each question's
 // text, its options and its right letter.
@@ -48,9 +49,10 @@ describe('the worksheet, printed', () => {
     await server.close();
   });
 
-  for (const { name, button, key } of [
+  for (const { name, button, key, ended } of [
     { name: 'the worksheet, at the title: no box ticked', button: '#worksheet', key: false },
     { name: 'the answer key, at the title: the right boxes ticked', button: '#answer-key', key: true },
+    { name: 'the answer key, after the game ended by ESC', button: '#answer-key', key: true, ended: true },
   ]) {
     test(name, async () => {
       const asked = questionsOf(expected.events);
@@ -58,6 +60,10 @@ describe('the worksheet, printed', () => {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
       const { page, problems } = await openPage(context, server.url);
       await waitForWaits(page, 1);
+      if (ended) {
+        await page.keyboard.press('Escape');
+        await waitForEnd(page);
+      }
       const fetched = [];
       page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
       await page.evaluate(() => { window.print = () => { window.zelmorPrinted = (window.zelmorPrinted || 0) + 1; }; });
