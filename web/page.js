@@ -743,6 +743,150 @@
   // The buttons below the canvas have kept their room unseen until now, so
   // that the canvas stays where it is.
   fullButton.hidden = !document.fullscreenEnabled;
+  // ---- The worksheet ----
+  // A sheet to print for a class without screens: on its first page a
+  // line for a name and one for a date, and the map with its legend and
+  // scale bar at three times its pixels, in greys; on its second the
+  // questions in the order the game asks them, each with its four options
+  // and a box to tick. The answer key is the same sheet with the right box
+  // of each question ticked. The questions, options and right answers come
+  // from the program's question bank, the map from the game's own loader
+  // in a program of its own, over the picture the visit fetched: nothing
+  // is fetched for it but the page's own files.
+  const sheet = byId('sheet');
+  const sheetScale = 3;
+  let sheetMaking = null;
+
+  function textAt(module, at) {
+    let text = '';
+    for (let i = at; module.HEAPU8[i]; i += 1) text += String.fromCharCode(module.HEAPU8[i]);
+    return text;
+  }
+
+  // The program's questions and map, or a line saying why there are none.
+  async function sheetParts() {
+    const [program, picture] = await visitFiles();
+    if (!program.compiled) throw new Error(program.said);
+    if (!picture.bytes) throw new Error(picture.said);
+    let ended = null;
+    const quiet = () => {};
+    const module = await createZelmor({
+      page: { open: () => true, show: quiet, wait: quiet, awaitKey: quiet, asked: quiet, answered: quiet,
+              scored: quiet, end(status) { ended = status; } },
+      stdin: () => null,
+      print: quiet,
+      printErr: quiet,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(program.compiled, imports).then((instance) => receive(instance, program.compiled));
+        return {};
+      },
+    });
+    const questions = [];
+    for (let i = 0; i < module._web_question_count(); i += 1) {
+      questions.push({ question: textAt(module, module._web_question(i)),
+                       options: optionsOf(textAt(module, module._web_choices(i))),
+                       right: String.fromCharCode(module._web_right_answer(i)) });
+    }
+    const at = module._web_picture(picture.bytes.length);
+    if (!at) throw new Error('There is no memory for the map.');
+    module.HEAPU8.set(picture.bytes, at);
+    let pixels;
+    try {
+      pixels = module._web_map_pixels();
+    } catch (error) {
+      if (ended === null) throw error;
+    }
+    if (ended !== null) throw new Error('The map picture could not be read (' + picture.said + ').');
+    const screen = new Uint32Array(module.HEAPU8.buffer, pixels, screenWidth * screenHeight).slice();
+    // The picture stands at the top of the screen; below it the screen is
+    // black, as the game leaves it for the questions' band.
+    let height = screenHeight;
+    while (height > 0 && screen.subarray((height - 1) * screenWidth, height * screenWidth).every((p) => p === 0)) {
+      height -= 1;
+    }
+    return { questions, map: { pixels: screen, width: screenWidth, height } };
+  }
+
+  // The map at a whole factor of its pixels, each pixel a square of the
+  // grey a printer keeps of its colour (its Rec. 601 luma).
+  function sheetMap(map) {
+    const drawn = document.createElement('canvas');
+    drawn.width = map.width * sheetScale;
+    drawn.height = map.height * sheetScale;
+    drawn.className = 'map';
+    drawn.setAttribute('role', 'img');
+    drawn.setAttribute('aria-label', 'The map of Zelmor Land, with its legend and scale bar');
+    const image = new ImageData(drawn.width, drawn.height);
+    for (let y = 0; y < drawn.height; y += 1) {
+      for (let x = 0; x < drawn.width; x += 1) {
+        const rgb = map.pixels[Math.floor(y / sheetScale) * map.width + Math.floor(x / sheetScale)];
+        const grey = Math.round(0.299 * ((rgb >> 16) & 0xff) + 0.587 * ((rgb >> 8) & 0xff) + 0.114 * (rgb & 0xff));
+        const i = (y * drawn.width + x) * 4;
+        image.data[i] = image.data[i + 1] = image.data[i + 2] = grey;
+        image.data[i + 3] = 255;
+      }
+    }
+    drawn.getContext('2d').putImageData(image, 0, 0);
+    return drawn;
+  }
+
+  function fillSheet(parts, key) {
+    const first = element('div');
+    first.className = 'sheet-map';
+    first.append(element('h2', key ? 'Zelmor Map: answer key' : 'Zelmor Map: worksheet'));
+    for (const line of ['Name:', 'Date:']) {
+      const field = element('p', line);
+      field.className = 'field';
+      first.append(field);
+    }
+    first.append(element('p', 'Answer each question from the map. Tick one box for each question.'));
+    first.append(sheetMap(parts.map));
+    const second = element('ol');
+    second.className = 'sheet-questions';
+    for (const one of parts.questions) {
+      const item = element('li');
+      item.append(element('p', one.question));
+      const row = element('p');
+      row.className = 'options';
+      for (const letter of ['a', 'b', 'c', 'd']) {
+        const option = element('span');
+        option.className = 'option';
+        const box = element('span', key && letter === one.right ? 'X' : '');
+        box.className = 'box';
+        box.dataset.letter = letter;
+        option.append(box, ' ' + letter + ') ' + (one.options[letter] || ''));
+        row.append(option);
+      }
+      item.append(row);
+      second.append(item);
+    }
+    sheet.replaceChildren(first, second);
+  }
+
+  async function printSheet(key) {
+    if (sheetMaking) return;
+    sheetMaking = sheetParts();
+    let parts;
+    try {
+      parts = await sheetMaking;
+    } catch (error) {
+      say('The worksheet could not be made. ' + error.message);
+      return;
+    } finally {
+      sheetMaking = null;
+    }
+    fillSheet(parts, key);
+    sheet.hidden = false;
+    document.body.classList.add('printing-sheet');
+    window.print();
+  }
+  window.addEventListener('afterprint', () => {
+    document.body.classList.remove('printing-sheet');
+    sheet.hidden = true;
+  });
+  byId('worksheet').addEventListener('click', () => { printSheet(false); });
+  byId('answer-key').addEventListener('click', () => { printSheet(true); });
+
   if (window.matchMedia('(any-pointer: coarse)').matches) showTouch();
   byId('panel').classList.remove('undecided');
   document.addEventListener('touchstart', showTouch, { once: true, passive: true });

@@ -1,6 +1,6 @@
 // Serves a folder (the built site) on 127.0.0.1 at a port the system picks,
 // as web/nginx.conf has a server serve it: the site's types, the page, the
-// scripts, the program and the picture compressed with gzip at level 6
+// scripts, the program and the picture compressed with gzip at level 9
 // when the browser takes it (with Vary), no-cache, nosniff, the page's
 // policy as a header, and its referrer, permissions and opener policies. So Lighthouse scores the site as it is meant to be
 // deployed, not a server that leaves out compression or types.
@@ -60,7 +60,7 @@ const server = createServer((request, response) => {
   if (compressed.has(type)) {
     headers.Vary = 'Accept-Encoding';
     if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-      body = gzipSync(body, { level: 6 });
+      body = gzipSync(body, { level: 9 });
       headers['Content-Encoding'] = 'gzip';
     }
   }

@@ -3,6 +3,7 @@
 // that a pupil sees each river as one line from its source to its mouth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -53,7 +54,31 @@ std::string name_of(const Crossing& c) {
 // and below, the points it is drawn through.
 Point centre_of(Pixel p, int w) { return {p.first - (w - 1) / 2.0, p.second - (w - 1) / 2.0}; }
 
-constexpr int river_width = 2;
+// How wide a river is drawn where it passes nearest p: it widens toward its
+// mouth, 1 pixel over the first third of its length, 2 over the next and 3
+// over the last, so that a pupil sees which way it flows.
+int river_width(const Feature& river, Point p) {
+    double total = 0, along = 0, nearest = 1e300, walked = 0;
+    for (std::size_t i = 1; i < river.points.size(); ++i) total += distance(river.points[i - 1], river.points[i]);
+    for (std::size_t i = 1; i < river.points.size(); ++i) {
+        const Point a = river.points[i - 1], b = river.points[i];
+        const double length = distance(a, b);
+        const double t =
+            length > 0
+                ? std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (length * length), 0.0, 1.0)
+                : 0;
+        const double d = distance(p, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        if (d < nearest) nearest = d, along = walked + t * length;
+        walked += length;
+    }
+    const double share = total > 0 ? along / total : 1;
+    return share < 1.0 / 3 ? 1 : share < 2.0 / 3 ? 2 : 3;
+}
+
+// A pixel's centre for the river's line where it passes, at that width.
+Point river_centre(const Feature& river, Pixel p) {
+    return centre_of(p, river_width(river, {double(p.first), double(p.second)}));
+}
 
 // The pixels in a river's colour along its line: its own pixels.
 std::set<Pixel> river_pixels(const Drawn& d, const Feature& river) {
@@ -62,8 +87,7 @@ std::set<Pixel> river_pixels(const Drawn& d, const Feature& river) {
     const Box b = bounds(river.points).grown(3);
     for (int y = std::max(b.top, 0); y <= std::min(b.bottom, d.map.height - 1); ++y)
         for (int x = std::max(b.left, 0); x <= std::min(b.right, d.map.width - 1); ++x)
-            if (pixel(d.ground, x, y) == colour &&
-                distance_to_line(centre_of({x, y}, river_width), river.points) <= 1.5)
+            if (pixel(d.ground, x, y) == colour && distance_to_line(river_centre(river, {x, y}), river.points) <= 1.5)
                 out.insert({x, y});
     return out;
 }
@@ -78,7 +102,7 @@ std::set<Pixel> road_on_river(const Drawn& d, const Crossing& c) {
     for (int y = y0 - 10; y <= y0 + 10; ++y)
         for (int x = x0 - 10; x <= x0 + 10; ++x) {
             if (x < 0 || y < 0 || x >= d.map.width || y >= d.map.height || pixel(d.ground, x, y) != colour) continue;
-            const Point p = centre_of({x, y}, river_width);
+            const Point p = river_centre(*c.river, {x, y});
             const Point q = centre_of({x, y}, rail ? 1 : 2);
             if (distance(p, c.at) <= 8 && distance_to_line(p, c.river->points) <= 1.5 &&
                 distance_to_segment(q, c.road_from, c.road_to) <= (rail ? 0.5 : 1.0))
@@ -159,23 +183,28 @@ bool on_a_road(const MapSource& map, Pixel p) {
 TEST(MapRivers, OnlyTheRoadsOwnLineLiesOverARiver) {
     const Drawn& d = drawn();
     const int river_colour = d.map.colour("river");
-    // What may show at the edge of a river's line, where its two pixels
-    // across may leave the ground beneath.
-    std::set<int> ground;
-    for (const char* role : {"land", "sea", "coast", "mountain", "marsh"}) ground.insert(d.map.colour(role));
+    // What may show at the edge of a river's line, where its pixels across
+    // may leave the ground beneath (an area's outline among it), and the
+    // water where it ends at the shore: a river is drawn over land only.
+    std::set<int> ground, water;
+    for (const char* role : {"land", "sea", "lake", "coast", "mountain", "marsh", "peak", "reed"})
+        ground.insert(d.map.colour(role));
+    for (const char* role : {"sea", "lake"}) water.insert(d.map.colour(role));
     for (const Feature* river : d.map.all(Kind::river)) {
         std::ostringstream faults;
         int count = 0;
         const Box b = bounds(river->points).grown(3);
         for (int y = std::max(b.top, 0); y <= std::min(b.bottom, d.map.height - 1); ++y)
             for (int x = std::max(b.left, 0); x <= std::min(b.right, d.map.width - 1); ++x) {
-                // Within half a pixel of its middle the river's line covers
-                // every pixel; out to its edge, some.
-                const double off = distance_to_line(centre_of({x, y}, river_width), river->points);
-                if (off > 1.25) continue;
+                // Near its middle the river's line covers every pixel; out
+                // to its edge, some. The band widens with the line.
+                const int w = river_width(*river, {double(x), double(y)});
+                const double inner = w == 1 ? 0.3 : w == 2 ? 0.5 : 0.9;
+                const double off = distance_to_line(centre_of({x, y}, w), river->points);
+                if (off > inner + 0.75) continue;
                 const int colour = pixel(d.ground, x, y);
-                if (colour == river_colour || on_a_road(d.map, {x, y})) continue;
-                if (off > 0.5 && ground.count(colour)) continue;
+                if (colour == river_colour || water.count(colour) || on_a_road(d.map, {x, y})) continue;
+                if (off > inner && ground.count(colour)) continue;
                 if (++count <= 12) faults << " " << x << "," << y << " (colour " << colour << ")";
             }
         EXPECT_EQ(count, 0) << "the " << river->name << " is covered at" << faults.str();
@@ -241,7 +270,7 @@ TEST(MapRivers, ARoadOverARiverIsOnePixelThick) {
             ++crossed;
             std::vector<Pixel> left, right;
             for (const Pixel& p : own)
-                if (distance(centre_of(p, river_width), c.at) <= 6) (side_of(c, p) < 0 ? left : right).push_back(p);
+                if (distance(river_centre(*c.river, p), c.at) <= 6) (side_of(c, p) < 0 ? left : right).push_back(p);
             int across = 1 << 20;
             for (const Pixel& a : left)
                 for (const Pixel& b : right)
@@ -251,4 +280,48 @@ TEST(MapRivers, ARoadOverARiverIsOnePixelThick) {
         }
     }
     EXPECT_GT(crossed, 0);
+}
+
+// A river meets the water only at its ends: its mouth on the shore, and
+// for the Crow its source at the shore of Bear Lake. A river pixel with
+// the sea, a bay or a lake beside it lies within 3 pixels of the river's
+// first or last point, so no river runs on past the coast into the sea
+// (where the picture would show it cut off at the shore far from its
+// mouth) or along the shore.
+TEST(MapRivers, EachRiverMeetsTheWaterOnlyAtItsEnds) {
+    const Drawn& d = drawn();
+    const std::set<int> water = {d.map.colour("sea"), d.map.colour("lake")};
+    for (const Feature* river : d.map.all(Kind::river)) {
+        std::ostringstream faults;
+        int count = 0, at_ends = 0;
+        const std::set<Pixel> own = river_pixels(d, *river);
+        // Where a river flows out of a lake it starts at the lake's shore:
+        // its pixel nearest its source, in the water, stands for its source.
+        Point source = river->points.front();
+        if (water.count(pixel(d.ground, round_px(source.x), round_px(source.y)))) {
+            double nearest = 1e300;
+            Point first = source;
+            for (const Pixel& p : own)
+                if (const Point at{double(p.first), double(p.second)}; distance(at, source) < nearest)
+                    nearest = distance(at, source), first = at;
+            source = first;
+        }
+        for (const Pixel& p : own) {
+            bool by_water = false;
+            for (const auto& [dx, dy] : {Pixel{1, 0}, Pixel{-1, 0}, Pixel{0, 1}, Pixel{0, -1}}) {
+                const int x = p.first + dx, y = p.second + dy;
+                if (x >= 0 && y >= 0 && x < d.map.width && y < d.map.height && water.count(pixel(d.ground, x, y)))
+                    by_water = true;
+            }
+            if (!by_water) continue;
+            const Point at{double(p.first), double(p.second)};
+            if (distance(at, source) <= 3 || distance(at, river->points.back()) <= 3) {
+                ++at_ends;
+                continue;
+            }
+            if (++count <= 12) faults << " " << p.first << "," << p.second;
+        }
+        EXPECT_EQ(count, 0) << "the " << river->name << " meets the water away from its ends at" << faults.str();
+        EXPECT_GT(at_ends, 0) << "the " << river->name << " does not reach the water at its mouth";
+    }
 }

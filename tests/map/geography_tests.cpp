@@ -176,6 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Feature& cat = feature(m, Kind::river, "Cat River");
                       cat.points.back() = {cat.points.back().x, 385};
                   }},
+        BrokenMap{"the Teal River rising at the mountains' edge", 10,
+                  [](MapSource& m) { feature(m, Kind::river, "Teal River").points.front() = {390, 108}; }},
+        BrokenMap{"the Cat River running on into Fish Bay", 11,
+                  [](MapSource& m) { feature(m, Kind::river, "Cat River").points.back() = {308, 276}; }},
         BrokenMap{"Rattown east of Oxville", 12,
                   [](MapSource& m) { city(m, "Rattown") = {city(m, "Oxville").x + 80, city(m, "Oxville").y + 10}; }},
         BrokenMap{"Dogville on highway 4 as well", 13,
@@ -210,7 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
                       crow.points.insert(crow.points.begin(), centre(feature(m, Kind::lake, "Cow Lake").points));
                   }},
         BrokenMap{"the Owl River ending on land", 21,
-                  [](MapSource& m) { feature(m, Kind::river, "Owl River").points.pop_back(); }}),
+                  [](MapSource& m) { feature(m, Kind::river, "Owl River").points.pop_back(); }},
+        BrokenMap{"the Owl River running on into Dog Bay", 21,
+                  [](MapSource& m) { feature(m, Kind::river, "Owl River").points.back() = {230, 95}; }}),
     [](const ::testing::TestParamInfo<BrokenMap>& info) {
         std::string name = "Q" + std::to_string(info.param.question) + "_";
         for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';

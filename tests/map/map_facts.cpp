@@ -37,6 +37,8 @@ constexpr double clear_of_city = 8.0;
 // How far a line that passes through a city must run on past it on each
 // side, in pixels, so that the city is plainly on the way and no end of it.
 constexpr double beyond_city = 20.0;
+// How far inside the mountains' edge a river rising there has its source.
+constexpr double source_depth = 8.0;
 
 // How far along the line its point nearest p lies, from the line's start.
 double along_line(Point p, const std::vector<Point>& line) {
@@ -326,7 +328,7 @@ void colt_city_island(Checker& c) {
     }
 }
 
-// 10. The Owl and Teal Rivers rise in the mountains.
+// 10. The Owl and Teal Rivers rise in the mountains, well inside them.
 void owl_teal_sources(Checker& c) {
     for (const char* name : {"Owl River", "Teal River"}) {
         const Feature* r = c.river(name);
@@ -340,6 +342,17 @@ void owl_teal_sources(Checker& c) {
             if (inside_outline(source, m->points)) c.fail(std::string("the ") + name + " rises in a marsh");
         if (!c.on_land(source)) c.fail(std::string("the ") + name + " rises in the water");
     }
+    // The source stands well inside the range, so that a pupil sees the
+    // river start among the peaks and not at the range's edge.
+    for (const char* name : {"Owl River", "Teal River", "Cat River"}) {
+        const Feature* r = c.river(name);
+        if (!r) continue;
+        const Point source = r->points.front();
+        for (const Feature* m : c.map().all(Kind::mountains))
+            if (inside_outline(source, m->points) && distance_to_line(source, m->points, true) < source_depth)
+                c.fail(std::string("the ") + name + " rises " + text_of(distance_to_line(source, m->points, true)) +
+                       " px inside the mountains' edge, less than " + text_of(source_depth));
+    }
 }
 
 // Which water a river's mouth lies in: a bay or lake by name, "sea" for the
@@ -350,14 +363,32 @@ std::string water_at(const Checker& c, Point p) {
     return c.lands_at(p).empty() ? "sea" : "";
 }
 
+// The waters within a pixel of p (its eight neighbours and itself).
+std::vector<std::string> waters_beside(const Checker& c, Point p) {
+    std::vector<std::string> out;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const std::string w = water_at(c, {p.x + dx, p.y + dy});
+            if (!w.empty() && std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
+        }
+    return out;
+}
+
+// A river's mouth lies on the shore of the water it flows into: on the
+// land, with that water (and no other) within a pixel, so that the river
+// as drawn ends where the land ends, never out in the water.
 void mouth_in(Checker& c, const char* river, const char* bay) {
     const Feature* r = c.river(river);
     if (!r) return;
     c.get(Kind::bay, bay);
-    const std::string water = water_at(c, r->points.back());
-    if (water != bay)
-        c.fail(std::string("the ") + river + " ends " + (water.empty() ? "on land" : "in " + water) + ", not in " +
-               bay);
+    const Point mouth = r->points.back();
+    const std::string water = water_at(c, mouth);
+    const std::vector<std::string> beside = waters_beside(c, mouth);
+    if (!water.empty())
+        c.fail(std::string("the ") + river + " runs on into " + water + " past the shore");
+    else if (beside.size() != 1 || beside.front() != bay)
+        c.fail(std::string("the ") + river + " ends " + (beside.empty() ? "on land" : "by " + beside.front()) +
+               ", not on the shore of " + bay);
     if (!water_at(c, r->points[r->points.size() - 2]).empty())
         c.fail(std::string("the ") + river + " reaches the water before its mouth");
 }

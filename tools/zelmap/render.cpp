@@ -75,6 +75,68 @@ void draw_polyline(const Canvas& c, const std::vector<Point>& line, int colour, 
     for (std::size_t i = 1; i < line.size(); ++i) draw_line(c, line[i - 1], line[i], colour, width);
 }
 
+// How wide a river is drawn at a share of its length from its source (0)
+// to its mouth (1): 1 pixel over its first third, 2 over the next, 3 over
+// the last, so that it widens toward its mouth as an atlas draws it and
+// shows which way it flows.
+int river_width(double share) { return share < 1.0 / 3 ? 1 : share < 2.0 / 3 ? 2 : 3; }
+
+// A river from its source to its mouth, widening as river_width says, and
+// only over the land: where it meets the sea, a bay or a lake it ends at
+// the shore, its last pixels on the coast. The brush runs from the line's
+// point right and down, as draw_line's does.
+void draw_river(const Canvas& c, const std::vector<Point>& course, int colour, const std::vector<int>& waters) {
+    // The mouth lies on the shore, but the brush runs right and down from
+    // it: the line goes on 3 pixels past the mouth, as far as the water,
+    // so that the river's last pixels cover the coast on any side.
+    std::vector<Point> line = course;
+    if (line.size() >= 2) {
+        const Point a = line[line.size() - 2], b = line.back();
+        const double length = distance(a, b);
+        if (length > 0) line.push_back({b.x + (b.x - a.x) / length * 3, b.y + (b.y - a.y) / length * 3});
+    }
+    double total = 0;
+    for (std::size_t i = 1; i < course.size(); ++i) total += distance(course[i - 1], course[i]);
+    double done = 0;
+    auto on_water = [&](int x, int y) {
+        return std::find(waters.begin(), waters.end(), c.colour_at(x, y)) != waters.end();
+    };
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Point a = line[i - 1], b = line[i];
+        const int x0 = round_px(a.x), y0 = round_px(a.y), x1 = round_px(b.x), y1 = round_px(b.y);
+        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        int step = 0;
+        const double length = distance(a, b);
+        walk_line(x0, y0, x1, y1, [&](int x, int y) {
+            const double along = done + (steps ? length * step / steps : 0);
+            ++step;
+            const int width = river_width(total > 0 ? along / total : 1);
+            for (int oy = 0; oy < width; ++oy)
+                for (int ox = 0; ox < width; ++ox)
+                    if (c.on(x + ox, y + oy) && !on_water(x + ox, y + oy)) c.plot(x + ox, y + oy, colour);
+        });
+        done += length;
+    }
+}
+
+// The outline of an area already filled in its colour: each of its pixels
+// with a pixel of another colour beside it takes the outline's colour, so
+// that the area reads apart from the land around it by its edge as well
+// as by its fill.
+void outline_area(const Canvas& c, const std::vector<Point>& outline, int fill, int edge) {
+    const Box b = bounds(outline);
+    std::vector<std::pair<int, int>> rim;
+    for (int y = std::max(b.top, 0); y <= std::min(b.bottom, c.height - 1); ++y)
+        for (int x = std::max(b.left, 0); x <= std::min(b.right, c.width - 1); ++x) {
+            if (c.colour_at(x, y) != fill) continue;
+            const bool edge_pixel =
+                (x == 0 || c.colour_at(x - 1, y) != fill) || (x + 1 == c.width || c.colour_at(x + 1, y) != fill) ||
+                (y == 0 || c.colour_at(x, y - 1) != fill) || (y + 1 == c.height || c.colour_at(x, y + 1) != fill);
+            if (edge_pixel) rim.emplace_back(x, y);
+        }
+    for (const auto& [x, y] : rim) c.plot(x, y, edge);
+}
+
 // A highway: a line 2 pixels wide (a 2 x 2 brush), but over a river only
 // the brush's first pixel, the road's one-pixel line, so that the river
 // shows on both sides of the road as it passes beneath: a bridge. The
@@ -139,14 +201,15 @@ void draw_rail(const Canvas& c, const std::vector<Point>& line, int colour, cons
 }
 
 // Shores: land pixels with sea (or lake) beside them take the coast colour.
-void draw_shores(const Canvas& c, int sea, int coast) {
+// The lakes may have a colour of their own, lake, or the sea's.
+void draw_shores(const Canvas& c, int sea, int lake, int coast) {
     std::vector<std::uint8_t> shore(static_cast<std::size_t>(c.width * c.height), 0);
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
-            if (c.colour_at(x, y) == sea) continue;
-            const bool by_water =
-                (x > 0 && c.colour_at(x - 1, y) == sea) || (x + 1 < c.width && c.colour_at(x + 1, y) == sea) ||
-                (y > 0 && c.colour_at(x, y - 1) == sea) || (y + 1 < c.height && c.colour_at(x, y + 1) == sea);
+            auto water = [&](int px, int py) { return c.colour_at(px, py) == sea || c.colour_at(px, py) == lake; };
+            if (water(x, y)) continue;
+            const bool by_water = (x > 0 && water(x - 1, y)) || (x + 1 < c.width && water(x + 1, y)) ||
+                                  (y > 0 && water(x, y - 1)) || (y + 1 < c.height && water(x, y + 1));
             if (by_water) shore[static_cast<std::size_t>(y * c.width + x)] = 1;
         }
     for (int y = 0; y < c.height; ++y)
@@ -243,6 +306,13 @@ void scatter(const Canvas& c, const Blockers& blockers, const Feature& area, int
     }
 }
 
+// The lakes' water: a colour of its own where the source names the role
+// "lake", so that a lake reads apart from the sea; the sea's otherwise.
+int lake_colour(const MapSource& map) {
+    const int lake = map.colour("lake");
+    return lake >= 0 ? lake : map.colour("sea");
+}
+
 void draw_marker(const Canvas& c, const Feature& city, const MapSource& map) {
     const Box b = marker_box(city);
     if (city.capital) {
@@ -260,6 +330,7 @@ void draw_legend_symbol(const Canvas& c, const MapSource& map, const LegendRow& 
     const Box& b = row.symbol_box;
     const int mx = (b.left + b.right) / 2, my = (b.top + b.bottom) / 2;
     const Point left{double(b.left + 1), double(my)}, right{double(b.right - 1), double(my)};
+    const Box swatch{b.left + 1, b.top, b.right - 1, b.bottom};
     switch (row.symbol) {
         case KeySymbol::capital: {
             Feature f;
@@ -274,24 +345,41 @@ void draw_legend_symbol(const Canvas& c, const MapSource& map, const LegendRow& 
             draw_marker(c, f, map);
             break;
         }
-        case KeySymbol::highway: draw_line(c, left, {right.x - 1, right.y}, map.colour("highway"), 2); break;
-        case KeySymbol::railroad: draw_rail(c, {left, right}, map.colour("railroad")); break;
-        case KeySymbol::river:
-            draw_polyline(c, {left, {left.x + 5, left.y - 2}, {left.x + 11, left.y + 1}, {right.x - 1, right.y - 1}},
-                          map.colour("river"), 2);
+        // The lines and the lake stand on a patch of land, as on the map, so
+        // that each shows in the colours it is drawn in there.
+        case KeySymbol::highway:
+            c.rect(swatch, map.colour("land"));
+            draw_line(c, left, {right.x - 1, right.y}, map.colour("highway"), 2);
             break;
+        case KeySymbol::railroad:
+            c.rect(swatch, map.colour("land"));
+            draw_rail(c, {left, right}, map.colour("railroad"));
+            break;
+        case KeySymbol::river: {
+            // From its source on the left, widening, to its mouth at the
+            // shore of a strip of sea on the right.
+            c.rect(swatch, map.colour("land"));
+            c.rect({swatch.right - 3, swatch.top, swatch.right, swatch.bottom}, map.colour("sea"));
+            c.rect({swatch.right - 4, swatch.top, swatch.right - 4, swatch.bottom}, map.colour("coast"));
+            draw_river(c, {{left.x, left.y}, {double(swatch.right - 4), right.y}}, map.colour("river"),
+                       {map.colour("sea"), lake_colour(map)});
+            break;
+        }
         case KeySymbol::lake: {
+            c.rect(swatch, map.colour("land"));
             const Box lake{b.left + 3, b.top + 1, b.right - 3, b.bottom - 1};
-            c.rect(lake, map.colour("sea"));
+            c.rect(lake, lake_colour(map));
             c.frame(lake, map.colour("coast"));
             break;
         }
         case KeySymbol::mountains:
-            c.rect({b.left + 1, b.top, b.right - 1, b.bottom}, map.colour("mountain"));
+            c.rect(swatch, map.colour("mountain"));
+            c.frame(swatch, map.colour("peak"));
             draw_peak(c, mx - 3, my - 2, map.colour("peak"));
             break;
         case KeySymbol::marsh:
-            c.rect({b.left + 1, b.top, b.right - 1, b.bottom}, map.colour("marsh"));
+            c.rect(swatch, map.colour("marsh"));
+            c.frame(swatch, map.colour("reed"));
             draw_reeds(c, mx - 3, my - 2, map.colour("reed"));
             break;
     }
@@ -360,8 +448,14 @@ void draw_ground(const MapSource& map, const Layout& layout, Screen& canvas) {
         else if (f.kind == Kind::marsh)
             fill_outline(c, f.points, map.colour("marsh"));
     for (const Feature& f : map.features)
-        if (f.kind == Kind::bay || f.kind == Kind::lake) fill_outline(c, f.points, sea);
-    draw_shores(c, sea, map.colour("coast"));
+        if (f.kind == Kind::mountains)
+            outline_area(c, f.points, map.colour("mountain"), map.colour("peak"));
+        else if (f.kind == Kind::marsh)
+            outline_area(c, f.points, map.colour("marsh"), map.colour("reed"));
+    const int lake = lake_colour(map);
+    for (const Feature& f : map.features)
+        if (f.kind == Kind::bay || f.kind == Kind::lake) fill_outline(c, f.points, f.kind == Kind::lake ? lake : sea);
+    draw_shores(c, sea, lake, map.colour("coast"));
 
     const Blockers blockers(map, layout);
     for (const Feature& f : map.features)
@@ -369,11 +463,11 @@ void draw_ground(const MapSource& map, const Layout& layout, Screen& canvas) {
             scatter(c, blockers, f, 9, 6,
                     [&](const Canvas& cv, int x, int y) { draw_peak(cv, x, y, map.colour("peak")); });
         else if (f.kind == Kind::marsh)
-            scatter(c, blockers, f, 10, 6,
+            scatter(c, blockers, f, 9, 5,
                     [&](const Canvas& cv, int x, int y) { draw_reeds(cv, x, y, map.colour("reed")); });
 
     for (const Feature& f : map.features)
-        if (f.kind == Kind::river) draw_polyline(c, f.points, map.colour("river"), 2);
+        if (f.kind == Kind::river) draw_river(c, f.points, map.colour("river"), {sea, lake});
     SegmentGrid rivers(map.width, map.height);
     for (const Feature& f : map.features)
         if (f.kind == Kind::river) rivers.add_line(f.points);
