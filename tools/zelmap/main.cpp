@@ -79,8 +79,8 @@ int run(int argc, char** argv) {
                  {preview_path, picture_path, "PREVIEW.png", "OUT.bgi"}};
     for (const auto& pair : pairs)
         if (!pair.output.empty() && same_output(pair.over, pair.output)) {
-            std::fprintf(stderr, "zelmap: %s is %s itself: name another file for %s\n", terminal_safe(pair.output).c_str(),
-                         pair.over_role, pair.output_role);
+            std::fprintf(stderr, "zelmap: %s is %s itself: name another file for %s\n",
+                         terminal_safe(pair.output).c_str(), pair.over_role, pair.output_role);
             return status_usage;
         }
 
