@@ -92,7 +92,9 @@ void trace_clear() { log_line("%llu\tclear\n", now()); }
 
 const DrawingObserver tracer{.text = trace_text, .bar = trace_bar, .clear = trace_clear};
 
-void trace_question(int number, const char*, const char*, const QuestionOptions&) { log_line("%llu\tquestion %d\n", now(), number); }
+void trace_question(int number, const char*, const char*, const QuestionOptions&) {
+    log_line("%llu\tquestion %d\n", now(), number);
+}
 
 void trace_answer(int number, char key, char right) { log_line("%llu\tanswer %d %c %c\n", now(), number, key, right); }
 
