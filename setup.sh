@@ -169,8 +169,7 @@ fi
 if [ "$what" = play ]; then
   # shellcheck disable=SC2086
   install $game_packages
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELMOR_TESTS=OFF
-  cmake --build build -j "$jobs"
+  cmake --workflow --preset play
   cd build && exec ./zelmor
 fi
 
@@ -219,16 +218,19 @@ skipped() {
 }
 # CTest's log of each test's own output, where a skip says why.
 keep_last_test_log() { cp "$1/Testing/Temporary/LastTest.log" "$2" 2>/dev/null || true; }
+# A workflow preset of CMakePresets.json (configure, build, test): workflow
+# PRESET BUILD_DIR TESTS_FAILED BUILD_FAILED. Its log is logs/PRESET.log; a
+# run whose tests never started failed in its configure or build step.
+workflow() {
+  local log="$logs/$1.log"
+  if ! cmake --workflow --preset "$1" 2>&1 | tee "$log"; then
+    if grep -qE '^[0-9]+% tests passed' "$log"; then failed="$failed $3"; else failed="$failed $4"; fi
+  fi
+  keep_last_test_log "$2" "$logs/$1-last.log"
+}
 
 section "Build and all tests"
-if cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMOR_TESTS=ON &&
-  cmake --build build-test -j "$jobs"; then
-  ctest --test-dir build-test --output-on-failure -j "$jobs" 2>&1 | tee "$logs/tests.log" || failed="$failed tests"
-  keep_last_test_log build-test "$logs/tests-last.log"
-else
-  echo "build failed" >"$logs/tests.log"
-  failed="$failed build"
-fi
+workflow full build-test tests build
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer:
 # any report stops the program at once (and aborts, so that a report is
@@ -236,20 +238,8 @@ fi
 # tests run in the build above only. Leaks are reported but for the
 # system libraries' named in tests/lsan.supp.
 section "Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-if cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMOR_TESTS=ON -DZELMOR_WINDOW_TESTS=OFF \
-    "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" &&
-  cmake --build build-asan -j "$jobs"; then
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" 2>&1 | tee "$logs/asan.log" || failed="$failed sanitizer-tests"
-  keep_last_test_log build-asan "$logs/asan-last.log"
-else
-  echo "build failed" >"$logs/asan.log"
-  failed="$failed sanitizer-build"
-fi
-unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+# The flags and the sanitizers' options are the asan preset's.
+workflow asan build-asan sanitizer-tests sanitizer-build
 
 # The fuzz target of the walk the loader takes over its picture, for 60
 # seconds; its whole log is long, so only its end is shown (all of it when
@@ -335,6 +325,6 @@ echo "  autopkgtest:    $autopkgtest_result: $(awk '{ printf "%s%s %s", sep, $1,
 [ -n "$failed" ] && echo "FAILED:$failed"
 # Last, the main run: what it skipped, then ctest's own closing line.
 echo "build and all tests:"
-skipped ctest "$logs/tests.log" "$logs/tests-last.log"
-ctest_summary "$logs/tests.log"
+skipped ctest "$logs/full.log" "$logs/full-last.log"
+ctest_summary "$logs/full.log"
 [ -z "$failed" ]

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/regular_file.hpp"
-#include "platform/shown_text.hpp"
+#include "platform/terminal_safe.hpp"
 
 InputFile::~InputFile() {
     if (file_ >= 0) close(file_);
@@ -17,8 +17,8 @@ ErrorText InputFile::open(const std::string& path) {
     path_ = path;
     bool not_regular = false;
     file_ = open_regular_file(path.c_str(), length_, not_regular);
-    if (not_regular) return shown_text(path) + ": is not a regular file";
-    if (file_ < 0) return "cannot open " + shown_text(path) + ": " + std::strerror(errno);
+    if (not_regular) return terminal_safe(path) + ": is not a regular file";
+    if (file_ < 0) return "cannot open " + terminal_safe(path) + ": " + std::strerror(errno);
     return {};
 }
 
@@ -31,7 +31,7 @@ ErrorText InputFile::read_at(long long offset, std::size_t count, std::vector<st
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            return "cannot read " + shown_text(path_) + ": " + std::strerror(errno);
+            return "cannot read " + terminal_safe(path_) + ": " + std::strerror(errno);
         }
         got += static_cast<std::size_t>(n);
     }

@@ -132,13 +132,15 @@
         if (window.zelmorKeepFrames) report.frameAt[report.waits.length] = canvasRgb();
       },
       awaitKey(resolve) { wakeKey = resolve; },
-      asked(number, question, choices) {
+      // The question's text, its line of choices as drawn, and its
+      // options by letter ({ a: 'Oxville', ... }), as the game tells them.
+      asked(number, question, choices, options) {
         if (stale()) return;
         if (!openGame) {
           openGame = { answers: [], score: null };
           games.push(openGame);
         }
-        asking = { number, question, choices };
+        asking = { number, question, choices, options };
         if (platform) platform.asked();
       },
       answered(number, key, right) {
@@ -147,12 +149,14 @@
         if (platform) platform.answered(games.indexOf(openGame) + 1, openGame.answers.at(-1));
         asking = null;
       },
-      scored(correct, tries) {
+      // The score screen's correct of tries, and its percentage as drawn
+      // (null when it draws none).
+      scored(correct, tries, percent) {
         if (stale()) return;
         if (!openGame) games.push(openGame = { answers: [], score: null });
         // A game left by ESC is scored with its question still open.
-        openGame.score = { correct, tries, leftAt: asking ? asking.number : null };
-        if (platform) platform.scored(correct, tries, !asking);
+        openGame.score = { correct, tries, percent, leftAt: asking ? asking.number : null };
+        if (platform) platform.scored(correct, tries, percent, !asking);
         openGame = null;
         asking = null;
       },
@@ -241,23 +245,14 @@
     words.replaceChildren(...text.split('\n').filter((line) => line).map((line) => element('p', line)));
   }
 
-  // The options of a line of choices, "(a)Oxville (b)Dogville ...", by letter.
-  function optionsOf(choices) {
-    const options = {};
-    for (const [, letter, text] of choices.matchAll(/\(([a-d])\)\s*(.*?)\s*(?=\([a-d]\)|$)/g)) {
-      options[letter] = text;
-    }
-    return options;
-  }
-
   const element = (tag, text) => {
     const made = document.createElement(tag);
     if (text !== undefined) made.textContent = text;
     return made;
   };
 
-  // The results of this visit's games: each game's score, as its score
-  // screen computes it (the percentage truncated), and its questions
+  // The results of this visit's games: each game's score, with the
+  // percentage its score screen showed, and its questions
   // answered wrong with the answer given and the right one. A game left by
   // ESC counts the questions answered until then; the one left open is not
   // among them.
@@ -272,6 +267,7 @@
       const part = element('section');
       const correct = one.score ? one.score.correct : one.answers.filter((a) => a.key === a.right).length;
       const tries = one.score ? one.score.tries : one.answers.length;
+      const percent = one.score ? one.score.percent : null;
       const name = 'Game ' + (index + 1) + ': ';
       // A game left by ESC says so, and after which question: its count
       // of right answers is no score of a whole game.
@@ -282,7 +278,7 @@
         return part;
       }
       part.append(element('h3', leftAt ? left + correct + ' of ' + tries + ' answered right'
-        : name + correct + ' of ' + tries + ' right (' + Math.trunc(100 * correct / tries) + ' %)'));
+        : name + correct + ' of ' + tries + ' right' + (percent === null ? '' : ' (' + percent + ' %)')));
       const wrong = one.answers.filter((a) => a.key !== a.right);
       if (wrong.length === 0 && leftAt) return part;
       if (wrong.length === 0) {
@@ -292,7 +288,7 @@
       part.append(element('p', wrong.length === 1 ? 'Answered wrong:' : 'Answered wrong (' + wrong.length + '):'));
       const list = element('ol');
       for (const answer of wrong) {
-        const options = optionsOf(answer.choices);
+        const options = answer.options;
         const item = element('li');
         item.value = answer.number;
         const option = (letter) => letter + (options[letter] ? ' (' + options[letter] + ')' : '');

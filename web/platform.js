@@ -9,7 +9,7 @@
 //
 // zelmorLearningPlatform(line) looks for the object once; it gives null
 // when there is none, or the page's side of it: asked(), answered(game,
-// answer), scored(correct, tries, whole) and ended(), called from the
+// answer), scored(correct, tries, percent, whole) and ended(), called from the
 // game's own reports. line(text) puts the one line the page says when the
 // platform refuses a call.
 function zelmorLearningPlatform(line) {
@@ -163,7 +163,7 @@ function zelmorLearningPlatform(line) {
 
   return {
     asked() { begun = true; },
-    // A judged answer { number, question, choices, key, right } of the
+    // A judged answer { number, question, choices, options, key, right } of the
     // session's game'th game.
     answered(game, answer) {
       const at = 'cmi.interactions.' + interactions++ + '.';
@@ -181,13 +181,13 @@ function zelmorLearningPlatform(line) {
     // A game's score screen: a whole game's (whole) or one left by ESC.
     // The first whole game's feedback has shown every right letter, so the
     // games after it are practice: their answers go, their scores do not.
-    scored(correct, tries, whole) {
+    scored(correct, tries, percent, whole) {
       if (!whole) leftUnfinished();
-      if (whole && !scoreSet && tries > 0) {
+      if (whole && !scoreSet && percent !== null) {
         scoreSet = true;
         statusSet = true;
-        // As the score screen computes it: truncated.
-        const raw = Math.trunc(100 * correct / tries);
+        // As the score screen showed it.
+        const raw = percent;
         const score = v2004 ? 'cmi.score.' : 'cmi.core.score.';
         set(score + 'min', 0);
         set(score + 'max', 100);

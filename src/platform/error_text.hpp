@@ -17,7 +17,7 @@
 // a message is put together with + as before.
 //
 // Outside text in an ErrorText (a file's name, an argument) stands there as
-// shown_text (shown_text.hpp) shows it, put in by the routine that names
+// terminal_safe (terminal_safe.hpp) shows it, put in by the routine that names
 // it, so that main prints the text as it is and no byte of a name reaches
 // the terminal raw.
 #pragma once

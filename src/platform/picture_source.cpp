@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shown_text.hpp"
+#include "terminal_safe.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string current_folder() {
         name.resize(name.size() * 2);
     }
     name.resize(std::strlen(name.c_str()));
-    return shown_text(name);
+    return terminal_safe(name);
 }
 
 }  // namespace

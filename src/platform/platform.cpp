@@ -14,14 +14,14 @@
 
 namespace {
 
-const Backend* current = nullptr;
+const Backend* active = nullptr;
 std::deque<int> typed;  // key codes heard and not yet read, in order
 int pieces_held = 0;
 
 }  // namespace
 
-void set_backend(const Backend* backend) { current = backend; }
-const Backend* active_backend() { return current; }
+void set_backend(const Backend* backend) { active = backend; }
+const Backend* active_backend() { return active; }
 
 void queue_key(int code) { typed.push_back(code); }
 bool key_waiting() { return !typed.empty(); }
@@ -29,7 +29,7 @@ bool key_waiting() { return !typed.empty(); }
 int read_key() {
     if (!graphics_on()) return 27;  // no window left to type into: leave as ESC would
     // A backend returns with a key queued; asked again should it not have.
-    do current->await_key();
+    do active->await_key();
     while (!key_waiting());
     const int code = typed.front();
     typed.pop_front();
@@ -38,11 +38,11 @@ int read_key() {
 
 void pause_ms(int ms) {
     if (!graphics_on()) return;
-    current->pause(ms);
+    active->pause(ms);
 }
 
 void* take_block_memory(std::size_t size) {
-    if (current && current->refuse_memory && current->refuse_memory(size)) return nullptr;
+    if (active && active->refuse_memory && active->refuse_memory(size)) return nullptr;
     void* piece = std::malloc(size ? size : 1);
     if (piece) ++pieces_held;
     return piece;
@@ -59,6 +59,6 @@ int block_pieces_held() { return pieces_held; }
 void end_program(int status) {
     std::fflush(stdout);
     run_program_end_steps();
-    if (current && current->on_end) current->on_end(status);
+    if (active && active->on_end) active->on_end(status);
     std::exit(status);
 }

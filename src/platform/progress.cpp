@@ -9,14 +9,14 @@ const ProgressListener* listener = nullptr;
 
 void set_progress_listener(const ProgressListener* chosen) { listener = chosen; }
 
-void report_question(int number, const char* question, const char* choices) {
-    if (listener && listener->asked) listener->asked(number, question, choices);
+void report_question(int number, const char* question, const char* choices, const QuestionOptions& options) {
+    if (listener && listener->asked) listener->asked(number, question, choices, options);
 }
 
 void report_answer(int number, char key, char right) {
     if (listener && listener->answered) listener->answered(number, key, right);
 }
 
-void report_score(int correct, int tries) {
-    if (listener && listener->scored) listener->scored(correct, tries);
+void report_score(int correct, int tries, int percent) {
+    if (listener && listener->scored) listener->scored(correct, tries, percent);
 }

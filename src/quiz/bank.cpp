@@ -2,6 +2,8 @@
 // stored (question 8 keeps its lower-case "zelmor land").
 #include "bank.hpp"
 
+#include <cstddef>
+
 const char* const questions[question_count] = {
     // 1-5
     "Which city is the capitol of Zelmor Land?",
@@ -61,3 +63,18 @@ const char* const choices[question_count] = {
 const char answer_key[question_count + 1] = "bdbaccbbdbdbbcdacddab";
 
 static_assert(sizeof answer_key == question_count + 1, "one answer letter per question");
+
+QuestionOptions options_of(int qnum) {
+    QuestionOptions options;
+    const std::string_view line = choices[qnum];
+    for (std::size_t letter = 0; letter < options.size(); ++letter) {
+        const char mark[] = {'(', static_cast<char>('a' + letter), ')', '\0'};
+        const std::size_t start = line.find(mark);
+        if (start == std::string_view::npos) continue;
+        const std::size_t text = start + 3;
+        const char next[] = {' ', '(', static_cast<char>('b' + letter), ')', '\0'};
+        const std::size_t end = letter + 1 < options.size() ? line.find(next, text) : line.size();
+        options[letter] = line.substr(text, (end == std::string_view::npos ? line.size() : end) - text);
+    }
+    return options;
+}

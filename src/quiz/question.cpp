@@ -66,7 +66,7 @@ void ask_question() {
     setcolor(15);
     write_line_at(0, 390, "%s", questions[qnum]);
     write_line_at(0, 410, "%s", choices[qnum]);
-    report_question(qnum + 1, questions[qnum], choices[qnum]);
+    report_question(qnum + 1, questions[qnum], choices[qnum], options_of(qnum));
     // The key already in last_key is looked at before any is read; every
     // key but a, b, c, d and ESC is dropped without a sign.
     while (!is_answer_or_esc(last_key)) last_key = static_cast<std::int16_t>(read_key());

@@ -19,12 +19,14 @@ void score_screen() {
     setcolor(15);
     settextstyle(0, 0, 2);
     write_line_at(80, 200, "No correct = %d Tries = %d ", num_correct, num_tries);
+    int shown_percent = -1;
     if (num_tries != 0) {
         // Truncated, never rounded: 13 of 21 shows 61.
         const std::int16_t percent = static_cast<std::int16_t>(100 * num_correct / num_tries);
         write_line_at(170, 240, "Percent = %d", percent);
+        shown_percent = percent;
     }
-    report_score(num_correct, num_tries);
+    report_score(num_correct, num_tries, shown_percent);
     press_any_key();
 }
 

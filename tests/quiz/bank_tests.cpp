@@ -25,6 +25,28 @@ TEST(QuestionBank, EveryOptionLineHoldsFourLabelledOptionsInOrder) {
     }
 }
 
+// The options the game reports by letter are the line's own: put back
+// with their labels they give the line as drawn, and a few known ones hold
+// their inner spaces and full stops.
+TEST(QuestionBank, OptionsByLetterMakeUpTheirLine) {
+    for (int q = 0; q < question_count; ++q) {
+        const QuestionOptions options = options_of(q);
+        std::string joined;
+        for (std::size_t letter = 0; letter < options.size(); ++letter) {
+            EXPECT_FALSE(options[letter].empty()) << "question " << q + 1 << " option " << char('a' + letter);
+            joined += std::string(letter ? " (" : "(") + char('a' + letter) + ")" + std::string(options[letter]);
+        }
+        EXPECT_EQ(joined, choices[q]) << "question " << q + 1;
+    }
+    // clang-format off
+    const struct { int q; char letter; const char* text; } known[] = {
+        {0, 'a', "Oxville"},      {0, 'd', "Lionville"},         {6, 'b', "30 4 6 5"},
+        {9, 'd', "from Dog Bay"}, {12, 'c', "4"},                {17, 'a', "300 km."},
+    };
+    // clang-format on
+    for (const auto& one : known) EXPECT_EQ(options_of(one.q)[one.letter - 'a'], one.text) << "question " << one.q + 1;
+}
+
 TEST(QuestionBank, AnswersAreLowerCaseLettersOfTheOptions) {
     EXPECT_EQ(std::strlen(answer_key), static_cast<std::size_t>(question_count));
     EXPECT_STREQ(answer_key, "bdbaccbbdbdbbcdacddab");

@@ -11,7 +11,7 @@
 #include "platform/output/output_file.hpp"
 #include "platform/output/standard_output.hpp"
 #include "platform/png/png_image.hpp"
-#include "platform/shown_text.hpp"
+#include "platform/terminal_safe.hpp"
 #include "render.hpp"
 
 namespace {
@@ -63,7 +63,7 @@ int run(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] == '-' || argv[i][0] == '\0') {
-            std::fprintf(stderr, "zelmap: '%s' is no file name\n%s", shown_text(argv[i]).c_str(), usage);
+            std::fprintf(stderr, "zelmap: '%s' is no file name\n%s", terminal_safe(argv[i]).c_str(), usage);
             return status_usage;
         }
     const std::string source = argv[1], picture_path = argv[2], preview_path = argc == 4 ? argv[3] : "";
@@ -79,8 +79,8 @@ int run(int argc, char** argv) {
                  {preview_path, picture_path, "PREVIEW.png", "OUT.bgi"}};
     for (const auto& pair : pairs)
         if (!pair.output.empty() && same_output(pair.over, pair.output)) {
-            std::fprintf(stderr, "zelmap: %s is %s itself: name another file for %s\n", shown_text(pair.output).c_str(),
-                         pair.over_role, pair.output_role);
+            std::fprintf(stderr, "zelmap: %s is %s itself: name another file for %s\n",
+                         terminal_safe(pair.output).c_str(), pair.over_role, pair.output_role);
             return status_usage;
         }
 
@@ -89,7 +89,7 @@ int run(int argc, char** argv) {
     if (!error.empty()) return fail(error);
 
     const zelmap::Layout layout = zelmap::lay_out(map);
-    if (error = zelmap::outside_picture(map, layout, shown_text(source)); !error.empty()) return fail(error);
+    if (error = zelmap::outside_picture(map, layout, terminal_safe(source)); !error.empty()) return fail(error);
     const auto canvas = zelmap::blank_canvas();
     zelmap::draw_map(map, layout, *canvas);
     const IndexedImage image = zelmap::map_image(map, *canvas);
@@ -97,7 +97,7 @@ int run(int argc, char** argv) {
     const auto registers = map.registers();
     std::vector<std::uint8_t> bytes;
     error = make_picture_file(image.pixels.data(), image.width, image.height, registers.data(), bytes);
-    if (!error.empty()) return fail(shown_text(picture_path) + ": " + error);
+    if (!error.empty()) return fail(terminal_safe(picture_path) + ": " + error);
     if (error = write_outputs(picture_path, bytes, preview_path, image); !error.empty()) return fail(error);
     return status_done;
 }

@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "input_file.hpp"
-#include "platform/shown_text.hpp"
+#include "platform/terminal_safe.hpp"
 
 namespace zelmap {
 
@@ -725,7 +725,7 @@ ErrorText read_map_file(const std::string& path, MapSource& map) {
     InputFile file;
     if (ErrorText error = file.open(path); !error.empty()) return error;
     // The file's name stands in every message as outside text is shown.
-    const std::string shown = shown_text(path);
+    const std::string shown = terminal_safe(path);
     if (file.length() > longest_map_source)
         return shown + ": is " + std::to_string(file.length()) + " bytes long; a map source is at most " +
                std::to_string(longest_map_source) + " bytes";

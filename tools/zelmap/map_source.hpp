@@ -150,9 +150,9 @@ extern const int required_role_count;
 // is but the backslash, shown as \\; every other byte as \xNN (in
 // capitals), so a byte-order mark shows as \xEF\xBB\xBF and a no-break
 // space as \xC2\xA0, never as nothing or as a space. The game's messages
-// show outside text by shown_text, which keeps UTF-8 as it is so that a
+// show outside text by terminal_safe, which keeps UTF-8 as it is so that a
 // folder's UTF-8 name reads as it is; a map source is ASCII, so here every
-// byte past ASCII is escaped too. Bytes below 0x80 come out as shown_text
+// byte past ASCII is escaped too. Bytes below 0x80 come out as terminal_safe
 // gives them.
 std::string source_text(std::string_view bytes);
 

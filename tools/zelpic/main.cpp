@@ -23,7 +23,7 @@
 #include "platform/output/output_file.hpp"
 #include "platform/output/standard_output.hpp"
 #include "platform/png/png_image.hpp"
-#include "platform/shown_text.hpp"
+#include "platform/terminal_safe.hpp"
 
 namespace {
 
@@ -70,7 +70,7 @@ int file_error(const std::string& message) {
 ErrorText open_picture(const std::string& path, InputFile& file, std::vector<std::uint8_t>& head) {
     if (ErrorText error = file.open(path); !error.empty()) return error;
     if (ErrorText error = file.read_at(0, picture_header_length, head); !error.empty()) return error;
-    if (ErrorText fault = check_not_png(head); !fault.empty()) return shown_text(path) + ": " + fault;
+    if (ErrorText fault = check_not_png(head); !fault.empty()) return terminal_safe(path) + ": " + fault;
     return {};
 }
 
@@ -155,7 +155,7 @@ int info(const std::string& path) {
     InputFile file;
     std::vector<std::uint8_t> head;
     if (const ErrorText error = open_picture(path, file, head); !error.empty()) return file_error(error);
-    std::printf("%s: %lld bytes\n", shown_text(path).c_str(), file.length());
+    std::printf("%s: %lld bytes\n", terminal_safe(path).c_str(), file.length());
 
     // Only the header and the blocks are read, as the game reads them.
     InfoSteps steps(file);
@@ -192,10 +192,10 @@ int topng(const std::string& path, const std::string& out) {
     FileSteps steps(file);
     const WalkEnd end = walk_picture(head, static_cast<std::uint64_t>(file.length()), steps, AtBlockFault::stop);
     if (end.step == WalkStep::read) return file_error(end.fault);
-    if (!end.fault.empty()) return file_error(shown_text(path) + ": " + end.fault);
+    if (!end.fault.empty()) return file_error(terminal_safe(path) + ": " + end.fault);
     const PictureHeader& header = steps.header;
     if (std::string e = fit_problem(header); !e.empty())
-        return file_error(shown_text(path) + ": does not fit the screen: " + e + "; no PNG written");
+        return file_error(terminal_safe(path) + ": does not fit the screen: " + e + "; no PNG written");
     reset_graphics();
     setallpalette(&header.palette);
     for (int k = 0; k < steps.plan.count; ++k)
@@ -215,7 +215,7 @@ int ega_colour_of(std::uint32_t rgb) {
 
 // zelpic frompng: an indexed PNG of EGA colours to a picture file.
 int frompng(const std::string& path, const std::string& out) {
-    const std::string shown = shown_text(path);
+    const std::string shown = terminal_safe(path);
     IndexedImage image;
     // A PNG larger than the screen is refused from its header.
     ErrorText error = read_indexed_png(path, image, screen_width, screen_height);
@@ -256,7 +256,7 @@ int frompng(const std::string& path, const std::string& out) {
         std::fprintf(same_output(out, "/dev/stdout") ? stderr : stdout,
                      "%s: %d x %d pixels need more than 65535 bytes as one block; written as five strips of %d "
                      "rows, rows %d-%d colour 0\n",
-                     shown_text(out).c_str(), image.width, image.height, stored, image.height, stored - 1);
+                     terminal_safe(out).c_str(), image.width, image.height, stored, image.height, stored - 1);
     return status_done;
 }
 
@@ -280,16 +280,16 @@ int run(const std::vector<std::string>& args) {
     if (command == "topng") {
         if (args.size() != 3) return usage_error("topng takes FILE and OUT.png");
         if (is_same_file(args[1], args[2]))
-            return usage_error(shown_text(args[2]) + " is FILE itself: name another file for OUT.png");
+            return usage_error(terminal_safe(args[2]) + " is FILE itself: name another file for OUT.png");
         return topng(args[1], args[2]);
     }
     if (command == "frompng") {
         if (args.size() != 3) return usage_error("frompng takes IN.png and OUT.bgi");
         if (is_same_file(args[1], args[2]))
-            return usage_error(shown_text(args[2]) + " is IN.png itself: name another file for OUT.bgi");
+            return usage_error(terminal_safe(args[2]) + " is IN.png itself: name another file for OUT.bgi");
         return frompng(args[1], args[2]);
     }
-    return usage_error("unknown command '" + shown_text(command) + "'");
+    return usage_error("unknown command '" + terminal_safe(command) + "'");
 }
 
 }  // namespace

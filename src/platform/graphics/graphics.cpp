@@ -123,8 +123,8 @@ void putimage(int x, int y, const void* block, int op) {
     switch (op) {
         case XOR_PUT: how = BlockOp::exclusive_or; break;
         case OR_PUT: how = BlockOp::inclusive_or; break;
-        case AND_PUT: how = BlockOp::both; break;
-        case NOT_PUT: how = BlockOp::inverted; break;
+        case AND_PUT: how = BlockOp::bitwise_and; break;
+        case NOT_PUT: how = BlockOp::inverted_copy; break;
         default: break;
     }
     if (const int rows = put_block(screen, x, y, static_cast<const std::uint8_t*>(block), how))

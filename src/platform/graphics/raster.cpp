@@ -320,8 +320,8 @@ int put_block(Screen& target, int x, int y, const std::uint8_t* block, BlockOp o
             switch (op) {
                 case BlockOp::exclusive_or: out[i] ^= decoded[i]; break;
                 case BlockOp::inclusive_or: out[i] |= decoded[i]; break;
-                case BlockOp::both: out[i] &= decoded[i]; break;
-                case BlockOp::inverted: out[i] = decoded[i] ^ 15; break;
+                case BlockOp::bitwise_and: out[i] &= decoded[i]; break;
+                case BlockOp::inverted_copy: out[i] = decoded[i] ^ 15; break;
                 case BlockOp::copy: out[i] = decoded[i]; break;
             }
         }

@@ -63,8 +63,10 @@ long long text_width(int font, int size, const char* text);
 // Line height of font 0 or 2 at size: font 0's cell, font 2's capitals.
 int text_height(int font, int size);
 
-// How a block's pixels meet those under them.
-enum class BlockOp { copy, exclusive_or, inclusive_or, both, inverted };
+// How a block's pixels meet those under them, after putimage's COPY_PUT,
+// XOR_PUT, OR_PUT, AND_PUT and NOT_PUT: inverted_copy puts the block's
+// colours with their four bits inverted.
+enum class BlockOp { copy, exclusive_or, inclusive_or, bitwise_and, inverted_copy };
 
 // Draws an image block (its two words, then four bit planes per row) with
 // its top-left corner at (x, y). A block that would reach past the right

@@ -92,11 +92,13 @@ void trace_clear() { log_line("%llu\tclear\n", now()); }
 
 const DrawingObserver tracer{.text = trace_text, .bar = trace_bar, .clear = trace_clear};
 
-void trace_question(int number, const char*, const char*) { log_line("%llu\tquestion %d\n", now(), number); }
+void trace_question(int number, const char*, const char*, const QuestionOptions&) {
+    log_line("%llu\tquestion %d\n", now(), number);
+}
 
 void trace_answer(int number, char key, char right) { log_line("%llu\tanswer %d %c %c\n", now(), number, key, right); }
 
-void trace_score(int correct, int tries) { log_line("%llu\tscore %d %d\n", now(), correct, tries); }
+void trace_score(int correct, int tries, int) { log_line("%llu\tscore %d %d\n", now(), correct, tries); }
 
 const ProgressListener progress_tracer{.asked = trace_question, .answered = trace_answer, .scored = trace_score};
 

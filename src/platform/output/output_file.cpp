@@ -18,7 +18,7 @@
 #include <iterator>
 #include <new>
 
-#include "platform/shown_text.hpp"
+#include "platform/terminal_safe.hpp"
 
 namespace {
 
@@ -272,7 +272,7 @@ int write_all(int file, const std::uint8_t* bytes, std::size_t count, off_t offs
 OutputFile::~OutputFile() { abandon(); }
 
 bool OutputFile::step_failed(int error) {
-    if (error_.empty()) error_ = "cannot write " + shown_text(path_) + ": " + std::strerror(error);
+    if (error_.empty()) error_ = "cannot write " + terminal_safe(path_) + ": " + std::strerror(error);
     abandon();
     return false;
 }

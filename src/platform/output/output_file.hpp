@@ -55,7 +55,7 @@ public:
 
     // Finds the file at path and how it is written. Returns what is
     // wrong, as "cannot write PATH: the system's reason" (PATH as
-    // shown_text shows it), or an empty text.
+    // terminal_safe shows it), or an empty text.
     ErrorText open(const std::string& path);
     // Adds count bytes to the content. Returns what went wrong, or an
     // empty text; after a failure every call answers with that failure.

@@ -15,7 +15,7 @@
 
 #include "platform/graphics/screen.hpp"
 #include "platform/regular_file.hpp"
-#include "platform/shown_text.hpp"
+#include "platform/terminal_safe.hpp"
 
 namespace {
 
@@ -323,7 +323,7 @@ ErrorText write_indexed_png(OutputFile& out, const IndexedImage& image) {
         // The output's own failure says why in the system's words.
         if (!out.error().empty()) return out.error();
         out.abandon();
-        return "cannot write " + shown_text(out.path()) + ": " + error;
+        return "cannot write " + terminal_safe(out.path()) + ": " + error;
     }
     return {};
 }
@@ -334,7 +334,7 @@ ErrorText read_indexed_png(const std::string& path, IndexedImage& image, int max
     long long length = 0;
     bool not_regular = false;
     const int descriptor = open_regular_file(path.c_str(), length, not_regular);
-    const std::string shown = shown_text(path);
+    const std::string shown = terminal_safe(path);
     if (not_regular) return shown + ": is not a regular file";
     if (descriptor < 0) return "cannot open " + shown + ": " + std::strerror(errno);
     File file(fdopen(descriptor, "rb"));

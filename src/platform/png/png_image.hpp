@@ -20,7 +20,7 @@ struct IndexedImage {
 
 // Writes image as an 8-bit indexed PNG, replacing the file at path only
 // once it is written whole (output_file.hpp). Returns what went wrong,
-// naming the file as shown_text shows it, or an empty text when written.
+// naming the file as terminal_safe shows it, or an empty text when written.
 ErrorText write_indexed_png(const std::string& path, const IndexedImage& image);
 // Writes image as an 8-bit indexed PNG into out, opened and not yet
 // replaced, for a tool that replaces several files together.
@@ -38,7 +38,7 @@ constexpr int largest_png_side = 16384;
 // other kind of PNG, a damaged file (a tRNS chunk damaged, out of its place,
 // a second one or of a length its colour type does not give among them,
 // which libpng itself would drop), or what is no regular file, naming the
-// file as shown_text shows it, or an empty text when read. A valid PNG
+// file as terminal_safe shows it, or an empty text when read. A valid PNG
 // wider than max_width or taller than max_height, of any size, is refused
 // from its header, before any row is decoded: image then holds its width
 // and height and no pixels.

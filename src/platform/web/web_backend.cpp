@@ -41,13 +41,19 @@ EM_JS(void, page_show, (const void* pixels, int width, int height), {
 EM_JS(void, page_wait, (int is_pause, int ms, const char* words), {
     Module["page"].wait(is_pause ? "pause" : "key", ms, UTF8ToString(words));
 });
-EM_JS(void, page_asked, (int number, const char* question, const char* choices), {
-    Module["page"].asked(number, UTF8ToString(question), UTF8ToString(choices));
+EM_JS(void, page_asked, (int number, const char* question, const char* choices,
+                        const char* a, int a_size, const char* b, int b_size,
+                        const char* c, int c_size, const char* d, int d_size), {
+    Module["page"].asked(number, UTF8ToString(question), UTF8ToString(choices), {
+        a: UTF8ToString(a, a_size), b: UTF8ToString(b, b_size), c: UTF8ToString(c, c_size), d: UTF8ToString(d, d_size)
+    });
 });
 EM_JS(void, page_answered, (int number, int key, int right), {
     Module["page"].answered(number, String.fromCharCode(key), String.fromCharCode(right));
 });
-EM_JS(void, page_scored, (int correct, int tries), { Module["page"].scored(correct, tries); });
+EM_JS(void, page_scored, (int correct, int tries, int percent), {
+    Module["page"].scored(correct, tries, percent < 0 ? null : percent);
+});
 EM_ASYNC_JS(void, page_await_key, (), { await new Promise(resolve => Module["page"].awaitKey(resolve)); });
 EM_ASYNC_JS(void, page_await_timer, (int ms), { await new Promise(resolve => setTimeout(resolve, ms)); });
 EM_ASYNC_JS(void, page_end, (int status), {
@@ -164,12 +170,17 @@ void web_end(int status) {
 
 // The page keeps each question, answer and score for its results.
 const ProgressListener page_progress{
-    .asked = [](int number, const char* question, const char* choices) { page_asked(number, question, choices); },
+    .asked =
+        [](int number, const char* question, const char* choices, const QuestionOptions& options) {
+            const auto size = [](std::string_view text) { return static_cast<int>(text.size()); };
+            page_asked(number, question, choices, options[0].data(), size(options[0]), options[1].data(),
+                       size(options[1]), options[2].data(), size(options[2]), options[3].data(), size(options[3]));
+        },
     .answered =
         [](int number, char key, char right) {
             page_answered(number, static_cast<unsigned char>(key), static_cast<unsigned char>(right));
         },
-    .scored = [](int correct, int tries) { page_scored(correct, tries); },
+    .scored = [](int correct, int tries, int percent) { page_scored(correct, tries, percent); },
 };
 
 // The page ends a game by a key or button, never by a signal.

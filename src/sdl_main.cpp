@@ -10,7 +10,7 @@
 #include "platform/exit_status.hpp"
 #include "platform/output/standard_output.hpp"
 #include "platform/sdl/sdl_backend.hpp"
-#include "platform/shown_text.hpp"
+#include "platform/terminal_safe.hpp"
 
 namespace {
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--version") {
             options.version = true;
         } else {
-            std::fprintf(stderr, "zelmor: unknown argument '%s'\n%s", shown_text(arg).c_str(), usage);
+            std::fprintf(stderr, "zelmor: unknown argument '%s'\n%s", terminal_safe(arg).c_str(), usage);
             return exit_usage;
         }
     }

@@ -1,6 +1,6 @@
 // The one rule by which the game and its tools show outside text in a
 // message.
-#include "shown_text.hpp"
+#include "terminal_safe.hpp"
 
 #include <cstdio>
 
@@ -35,7 +35,7 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::string shown_text(std::string_view text) {
+std::string terminal_safe(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);

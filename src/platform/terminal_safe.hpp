@@ -12,4 +12,4 @@
 // character cut short or written in too many bytes) as \xNN, and the
 // backslash as \\. Every other byte stays, so a UTF-8 name such as "zoë"
 // shows as it is. The game and every tool show outside text by this rule.
-std::string shown_text(std::string_view text);
+std::string terminal_safe(std::string_view text);
