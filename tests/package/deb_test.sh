@@ -6,6 +6,16 @@
 # compile lines in the dbgsym package beside it), the launcher's hint when a
 # file is missing, and the game extracted from it played under Xvfb to its
 # first question.
+# The package is read with dpkg-deb -f and -c and extracted with dpkg -x
+# into a scratch folder. The desktop entry must pass desktop-file-validate
+# and run the launcher by its path, /usr/games/zelmor; the metainfo must
+# pass appstreamcli validate --no-net; the manual pages must give mandoc
+# -T lint -W style no note at all, down to a source line over 80 bytes.
+# hardening-check must find every protection it knows; stack clash
+# protection, which shows in the code only where a function's frame
+# outgrows a page, is read from the dbgsym package's compile lines. The
+# played window's class must be the desktop entry's StartupWMClass, and the
+# game program started without its picture must name /usr/games/zelmor.
 #
 # usage: deb_test.sh PACKAGE.deb SOURCE_DIR
 set -u

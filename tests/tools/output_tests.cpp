@@ -14,6 +14,16 @@
 // or neither; a new file left by SIGKILL is named for what it is; each
 // output is on the disk (fsync) before it is put in place, and a refused
 // rename fails the tool and leaves the old file.
+// The signals are sent while the tool's first write into the folder is
+// held at its start under ptrace, and a rename is refused under ptrace for
+// zelmap's both-or-neither. The full disk is a 64 KiB tmpfs mounted in a
+// mount namespace of the test's own. The kinds of old file include another
+// owner, a group the user is not in, hard links, an extended attribute, a
+// writable file in a folder the user may not write, a sticky folder, a bind
+// mount, names of 255 bytes and a folder deeper than 4096 bytes. As root the
+// tools run as nobody, from copies in a folder of their own (a build tree
+// in root's home is closed to nobody); the cases that need root are left
+// out otherwise, each with its reason.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -4,6 +4,10 @@
 // the same and in the same order, and the game must end with the same
 // status and the same screen. The 2-second pauses run on the browser's
 // clock control, so the tests take no real time for them.
+// The games cover answers typed ahead during the feedback, held keys (each
+// keydown of the browser's auto-repeat, event.repeat, gives nothing), ESC
+// at each prompt, the keys that give two codes, and a key whose character
+// and physical key differ.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {

@@ -3,6 +3,15 @@
 // page's words before its script runs, the end and Play again, the canvas's
 // size by the sizing rule, the touch buttons, full screen, an iframe, a page
 // opened as a file, and the feedback pause in real time.
+// The server's misbehaving answers come from a table (answers in
+// startServer: a status, a body, a type, a connection broken or stalled):
+// a missing or damaged picture or a web page in its place; a program
+// missing, cut short, a web page or of another build than the page's
+// script; a file that stalls, named after a second and given up after the
+// worker's idle time. Play again after a picture fault fetches the picture
+// anew. A sandboxed iframe without allow-same-origin says it cannot fetch
+// its files; a zelmor.js that never comes, and scripts off, leave the
+// page's own words.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';

@@ -3,6 +3,10 @@
 # the game forks, vforks and executes nothing (threads are fine), with no
 # session bus, with one named by DBUS_SESSION_BUS_ADDRESS, with one only
 # at $XDG_RUNTIME_DIR/bus, and with autolaunch: among the addresses.
+# The buses cover an empty address too, a user bus, and autolaunch: alone
+# and in lists of addresses; the test starts each bus with dbus-daemon. A
+# thread is fine: any other clone, a fork, vfork or exec under strace -f
+# fails the test, and the game must have connected to a bus it was given.
 # Without a bus, libdbus would fork dbus-launch to start one when SDL opens
 # its D-Bus connection; that attempt shows here even where dbus-launch is
 # not installed (its execve fails).
