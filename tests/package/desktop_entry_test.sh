@@ -28,7 +28,9 @@ while IFS='|' read -r command exec; do
   got=$(grep '^Exec=' "$entry")
   want="Exec=$exec
 Exec=$exec --fullscreen"
-  said=$(desktop-file-validate "$entry" 2>&1)
+  # The entry stands under two main categories on purpose, Game and
+  # Education, as tests/install/check_layout.sh says: only that hint is let by.
+  said=$(desktop-file-validate "$entry" 2>&1 | grep -vF 'contains more than one main category; application might appear more than once in the application menu')
   if [ "$got" != "$want" ]; then
     fail "'$command': the entry says
 $got
