@@ -161,12 +161,16 @@ trap 'rm -rf "$logs"' EXIT
 ctest_summary() { grep -E '^[0-9]+% tests passed' "$1" || echo "no tests ran"; }
 # The tests a part skipped, a line for each reason (tests/support/skipped_tests.sh
 # reads them from the part's logs): skipped ctest LOG LAST_TEST_LOG | tap LOG.
+# Fails when a test was skipped with no reason given: a GoogleTest suite
+# whose set-up failed skips all its tests so, and the run must not pass.
 skipped() {
-  local label="  skipped:        " line
+  local label="  skipped:        " line listing status=0
+  listing=$(bash tests/support/skipped_tests.sh "$@" 2>&1) || status=$?
   while IFS= read -r line; do
     printf '%s%s\n' "$label" "$line"
     label="                  "
-  done < <(bash tests/support/skipped_tests.sh "$@" 2>&1 || true)
+  done <<<"$listing"
+  return "$status"
 }
 # CTest's log of each test's own output, where a skip says why.
 keep_last_test_log() { cp "$1/Testing/Temporary/LastTest.log" "$2" 2>/dev/null || true; }
@@ -254,17 +258,21 @@ section "Benchmarks (reported, never judged)"
 bash bench/run.sh build-bench || echo "the benchmarks did not run"
 
 section "Summary"
+# The skips first, so that one without a reason is among the failures named.
+asan_skips=$(skipped ctest "$logs/asan.log" "$logs/asan-last.log") || failed="$failed sanitizer-tests-skipped-without-reason"
+web_skips=$(skipped tap "$logs/web.log") || failed="$failed browser-tests-skipped-without-reason"
+test_skips=$(skipped ctest "$logs/tests.log" "$logs/tests-last.log") || failed="$failed tests-skipped-without-reason"
 echo "all parts:        $SECONDS s"
 echo "fuzzing:          $fuzz_result"
 echo "sanitizer build:  $(ctest_summary "$logs/asan.log")"
-skipped ctest "$logs/asan.log" "$logs/asan-last.log"
+echo "$asan_skips"
 echo "browser tests:    $(grep -E '^# (pass|fail) ' "$logs/web.log" | tr '\n' ' ' || true)"
-skipped tap "$logs/web.log"
+echo "$web_skips"
 echo "Debian package:   $(tail -n1 "$logs/deb-test.log" 2>/dev/null || echo "not built"), $deb_result"
 echo "  skipped:        the package build's own tests (DEB_BUILD_OPTIONS=nocheck: the first part ran them)"
 [ -n "$failed" ] && echo "FAILED:$failed"
 # Last, the main run: what it skipped, then ctest's own closing line.
 echo "build and all tests:"
-skipped ctest "$logs/tests.log" "$logs/tests-last.log"
+echo "$test_skips"
 ctest_summary "$logs/tests.log"
 [ -z "$failed" ]

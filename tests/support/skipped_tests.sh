@@ -11,6 +11,9 @@
 # order the reasons first come; "none" when no test was skipped, "no tests
 # ran" when the log holds no run's end. A test skipped without a word says
 # "no reason given"; a test CTest was told not to run, "disabled".
+# Ends with 1 when a test was skipped with no reason given (GoogleTest skips
+# every test of a suite so when the suite's SetUpTestSuite fails), 2 for
+# wrong usage, 0 otherwise.
 set -euo pipefail
 
 usage() { echo "usage: skipped_tests.sh ctest CONSOLE_LOG LAST_TEST_LOG | tap LOG" >&2; exit 2; }
@@ -23,6 +26,7 @@ group() {
     END {
       if (reasons == 0) print "none"
       for (i = 1; i <= reasons; i++) printf "%s (%d): %s\n", order[i], count[order[i]], names[order[i]]
+      exit ("no reason given" in count) ? 1 : 0
     }'
 }
 
