@@ -20,7 +20,7 @@ for program; do
   left=$(cd "$work/tmp" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
   if [ -n "$left" ]; then
     echo "FAIL: $name left in TMPDIR:"
-    printf '  %s\n' $left
+    printf '%s\n' "$left" | sed 's/^/  /'
     failures=$((failures + 1))
   else
     echo "ok: $name left nothing"
