@@ -135,6 +135,8 @@ build_deb() {
 # armhf, where plain char is unsigned and long is 32 bits; s390x, which is
 # big-endian.
 cross_archs_all="arm64 armhf s390x"
+# Those bash setup.sh test builds, within its time on two cores.
+cross_archs_test="arm64 armhf"
 cross_packages="cmake ninja-build pkg-config mmdebstrap qemu-user"
 # The target's packages the build and its tests link (debian/control's
 # -dev packages, GoogleTest's own), and their dependencies.
@@ -229,8 +231,10 @@ cross_binfmt_undo() {
 }
 
 # cross ARCH...: each processor's sysroot, build (build-cross/ARCH/build/)
-# and unit tests; ends with a line for each, and fails when a build or a
-# test failed or a test was skipped without a reason.
+# and unit tests; ends with a line for each (kept in $cross_results), and
+# fails when a build or a test failed or a test was skipped without a
+# reason. Whoever calls it runs cross_binfmt_undo when the script ends.
+cross_results=""
 cross() {
   local arch triplet root build status=0 results=""
   for arch; do cross_triplet "$arch" >/dev/null || { echo "setup.sh: no cross build for '$arch' (one of: $cross_archs_all)" >&2; return 2; }; done
@@ -240,7 +244,6 @@ cross() {
   install $packages
   # shellcheck source=/dev/null
   release_codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  trap cross_binfmt_undo EXIT
   for arch; do
     triplet=$(cross_triplet "$arch") root=$PWD/build-cross/$arch/sysroot build=build-cross/$arch/build
     printf '\n==== %s: sysroot, build and unit tests under %s (at %d s) ====\n' "$arch" "$(cross_qemu "$arch")" "$SECONDS"
@@ -249,8 +252,10 @@ cross() {
       status=1
       continue
     fi
-    if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMOR_TESTS=ON -DZELMOR_WINDOW_TESTS=OFF \
-      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/cross.cmake" -DZELMOR_CROSS_TRIPLET="$triplet" \
+    # The code of the other builds (RelWithDebInfo's -O2 -DNDEBUG) without
+    # their debugging information, which takes a quarter of the build's time.
+    if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+      -DZELMOR_TESTS=ON -DZELMOR_WINDOW_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/cross.cmake" -DZELMOR_CROSS_TRIPLET="$triplet" \
       -DZELMOR_CROSS_SYSROOT="$root" -DZELMOR_CROSS_QEMU="$(cross_qemu "$arch")" >"build-cross/$arch/configure.log" &&
       cmake --build "$build" -j "$jobs"; }; then
       cat "build-cross/$arch/configure.log"
@@ -263,13 +268,15 @@ cross() {
       status=1
       continue
     fi
-    QEMU_LD_PREFIX=$root ctest --test-dir "$build" -L unit --output-on-failure -j "$jobs" 2>&1 |
+    # Twice as many tests as processors: a test's programs under emulation
+    # wait on each other and on their files more than they compute.
+    QEMU_LD_PREFIX=$root ctest --test-dir "$build" -L unit --output-on-failure -j "$((jobs * 2))" 2>&1 |
       tee "build-cross/$arch/tests.log" || status=1
     results="$results$arch: $(grep -E '^[0-9]+% tests passed' "build-cross/$arch/tests.log" || echo "no tests ran")"$'\n'
     results="$results$(skipped ctest "build-cross/$arch/tests.log" "$build/Testing/Temporary/LastTest.log")"$'\n' || status=1
   done
   cross_binfmt_undo
-  trap - EXIT
+  cross_results=$results
   printf '\n%s' "$results"
   return "$status"
 }
@@ -278,6 +285,7 @@ if [ "$what" = cross ]; then
   shift
   # shellcheck disable=SC2086
   [ $# -gt 0 ] || set -- $cross_archs_all
+  trap cross_binfmt_undo EXIT
   cross "$@"
   exit
 fi
@@ -314,8 +322,10 @@ if [ "$what" = web ]; then
   exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
 fi
 
+cross_test_packages=$cross_packages
+for arch in $cross_archs_test; do cross_test_packages="$cross_test_packages g++-$(cross_triplet "$arch")"; done
 # shellcheck disable=SC2086
-install $test_packages $web_test_packages
+install $test_packages $web_test_packages $cross_test_packages
 # shellcheck disable=SC2086
 install_without_services $server_test_packages
 # A newer nodejs brings its own npm and conflicts with Debian's npm package.
@@ -327,7 +337,7 @@ command -v npm >/dev/null 2>&1 || install npm
 failed=""
 section() { printf '\n==== %s (at %d s) ====\n' "$*" "$SECONDS"; }
 logs=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-ci-XXXXXX")
-trap 'rm -rf "$logs"' EXIT
+trap 'rm -rf "$logs"; cross_binfmt_undo' EXIT
 # The "N% tests passed, ..." line of a ctest log, or what went wrong before it.
 ctest_summary() { grep -E '^[0-9]+% tests passed' "$1" || echo "no tests ran"; }
 # CTest's log of each test's own output, where a skip says why.
@@ -412,6 +422,22 @@ else
 fi
 deb_result="$((SECONDS - deb_start)) s"
 
+# The game, its tools and its tests built for other processors, and the
+# unit tests run under qemu-user, as bash setup.sh cross does: arm64, and
+# armhf, where plain char is unsigned and long 32 bits. s390x (big-endian)
+# is left to bash setup.sh cross, which would take this run past its time.
+section "Cross builds for $cross_archs_test, their unit tests under qemu-user"
+cross_start=$SECONDS
+# shellcheck disable=SC2086
+if cross $cross_archs_test >"$logs/cross.log" 2>&1; then
+  printf '%s' "$cross_results"
+else
+  # What failed: the tests' output, without the lines of the tests that passed.
+  grep -vE '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed )' "$logs/cross.log" | tail -n 80
+  failed="$failed cross"
+fi
+cross_result="$((SECONDS - cross_start)) s"
+
 section "Benchmarks (reported, never judged)"
 bash bench/run.sh build-bench || echo "the benchmarks did not run"
 
@@ -428,6 +454,8 @@ echo "browser tests:    $(grep -E '^# (pass|fail) ' "$logs/web.log" | tr '\n' ' 
 echo "$web_skips"
 echo "Debian package:   $(tail -n1 "$logs/deb-test.log" 2>/dev/null || echo "not built"), $deb_result"
 echo "  skipped:        the package build's own tests (DEB_BUILD_OPTIONS=nocheck: the first part ran them)"
+echo "cross builds:     $cross_archs_test, $cross_result"
+if [ -n "$cross_results" ]; then printf '%s' "$cross_results"; else echo "  none finished (see the output of the part above)"; fi
 [ -n "$failed" ] && echo "FAILED:$failed"
 # Last, the main run: what it skipped, then ctest's own closing line.
 echo "build and all tests:"
