@@ -3,7 +3,8 @@
 # tests from: on the logs of a real CTest run of a small project whose tests
 # skip as GoogleTest's do (its message after "FILE:LINE: Skipped"), by
 # return code and by being disabled, with names that hold slashes, the
-# parameterised tests' "  # GetParam() = VALUE" (left out), and a passing
+# parameterised tests' "  # GetParam() = VALUE" (left out), a skip inside
+# a SCOPED_TRACE (its trace left out of the reason), and a passing
 # test whose output looks like a skip, and the tests of a suite whose
 # SetUpTestSuite failed, which GoogleTest skips without a word; the status
 # says whether any skip went without a reason; on node --test's TAP output
@@ -41,7 +42,12 @@ mkdir "$work/project"
 cat >"$work/project/gtest_skip.sh" <<'SKIP'
 echo "[ RUN      ] $TEST"
 echo "/src/tests/some_tests.cpp:306: Skipped"
-for line; do echo "$line"; done
+for line; do
+  case $line in
+    trace:*) echo "Google Test trace:"; echo "/src/tests/some_tests.cpp:300: ${line#trace:}" ;;
+    *) echo "$line" ;;
+  esac
+done
 echo
 echo "[  SKIPPED ] $TEST (0 ms)"
 SKIP
@@ -67,6 +73,7 @@ gtest_skip(Loader.AnUnreadableFile "root reads every file")
 gtest_skip("Tools/UnderALimit.Answer/DevZero  # GetParam() = DevZero" "the sanitizers' shadow memory does not fit an address-space limit")
 gtest_skip("Tools/UnderALimit.Answer/AFifo  # GetParam() = AFifo" "the sanitizers' shadow memory does not fit an address-space limit")
 gtest_skip(Two.Lines "no X server here" "(DISPLAY is not set)")
+gtest_skip(In.A.Trace "this system refuses ptrace" "trace:zelpic frompng, TERM")
 gtest_skip(Without.A.Word)
 add_test(NAME Suite.Unmade COMMAND env TEST=Suite.Unmade sh ${CMAKE_SOURCE_DIR}/suite_failed.sh)
 set_tests_properties(Suite.Unmade PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
@@ -82,11 +89,12 @@ if "$cmake" -S "$work/project" -B "$work/build" >"$work/configure.log" 2>&1; the
 "root reads every file (1): Loader.AnUnreadableFile
 the sanitizers' shadow memory does not fit an address-space limit (2): Tools/UnderALimit.Answer/DevZero, Tools/UnderALimit.Answer/AFifo
 no X server here (DISPLAY is not set) (1): Two.Lines
+this system refuses ptrace (1): In.A.Trace
 no reason given (3): Without.A.Word, Suite.Unmade, by_return_code
 disabled (1): turned_off" \
     bash "$script" ctest "$work/console.log" "$work/build/Testing/Temporary/LastTest.log"
   expect "without CTest's own log, the names alone" 1 \
-"no reason given (7): Loader.AnUnreadableFile, Tools/UnderALimit.Answer/DevZero, Tools/UnderALimit.Answer/AFifo, Two.Lines, Without.A.Word, Suite.Unmade, by_return_code
+"no reason given (8): Loader.AnUnreadableFile, Tools/UnderALimit.Answer/DevZero, Tools/UnderALimit.Answer/AFifo, Two.Lines, In.A.Trace, Without.A.Word, Suite.Unmade, by_return_code
 disabled (1): turned_off" \
     bash "$script" ctest "$work/console.log" "$work/no-such.log"
   "$ctest" --test-dir "$work/build" -R '^Plain' >"$work/plain.log" 2>&1

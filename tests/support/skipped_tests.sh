@@ -40,11 +40,12 @@ case ${1:-} in
       # A parameterised GoogleTest test is named "NAME  # GetParam() = VALUE".
       function bare(name) { sub(/  # GetParam\(\) = .*$/, "", name); return name }
       # LastTest.log: each test begins "N/M Test: NAME"; GoogleTest writes
-      # "FILE:LINE: Skipped", the message, then "[  SKIPPED ] TEST".
+      # "FILE:LINE: Skipped", the message, then "[  SKIPPED ] TEST"; the
+      # message ends where the trace of a SCOPED_TRACE, "Google Test trace:", begins.
       FILENAME == ARGV[1] {
         if (match($0, /^[0-9]+\/[0-9]+ Test: /)) { name = bare(substr($0, RLENGTH + 1)); taking = 0; next }
         if (name != "" && !(name in reason) && /: Skipped$/) { taking = 1; reason[name] = ""; next }
-        if (taking && (/^\[  SKIPPED \]/ || /^<end of output>$/)) { taking = 0; next }
+        if (taking && (/^\[  SKIPPED \]/ || /^<end of output>$/ || /^Google Test trace:$/)) { taking = 0; next }
         if (taking && $0 != "") reason[name] = reason[name] (reason[name] == "" ? "" : " ") $0
         next
       }
