@@ -135,8 +135,8 @@ build_deb() {
 # armhf, where plain char is unsigned and long is 32 bits; s390x, which is
 # big-endian.
 cross_archs_all="arm64 armhf s390x"
-# Those bash setup.sh test builds, within its time on two cores.
-cross_archs_test="arm64 armhf"
+# Those bash setup.sh test builds: all three, about 100 s each on two cores.
+cross_archs_test=$cross_archs_all
 cross_packages="cmake ninja-build pkg-config mmdebstrap qemu-user"
 # The target's packages the build and its tests link (debian/control's
 # -dev packages, GoogleTest's own), and their dependencies.
@@ -423,9 +423,8 @@ fi
 deb_result="$((SECONDS - deb_start)) s"
 
 # The game, its tools and its tests built for other processors, and the
-# unit tests run under qemu-user, as bash setup.sh cross does: arm64, and
-# armhf, where plain char is unsigned and long 32 bits. s390x (big-endian)
-# is left to bash setup.sh cross, which would take this run past its time.
+# unit tests run under qemu-user, as bash setup.sh cross does: arm64; armhf,
+# where plain char is unsigned and long 32 bits; s390x, big-endian.
 section "Cross builds for $cross_archs_test, their unit tests under qemu-user"
 cross_start=$SECONDS
 # shellcheck disable=SC2086
