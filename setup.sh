@@ -16,16 +16,20 @@
 #   bash setup.sh deb clean   builds the source package and, from it, the package
 #                        with all its tests in a fresh Debian 12 chroot (pbuilder,
 #                        from this machine's apt sources) into build-deb-clean/
+#   bash setup.sh cross [ARCH...]   builds everything for other processors
+#                        (arm64, armhf, s390x; all three when none is named)
+#                        into build-cross/ARCH/ and runs the unit tests there
+#                        under qemu-user
 # Run as root, or as a user who may use sudo.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 what=${1:-}
 case "$what" in
-  play|test) ;;
+  play|test|cross) ;;
   deb) [ -z "${2:-}" ] || [ "$2" = clean ] || { echo "usage: bash setup.sh deb [clean]" >&2; exit 2; } ;;
   web) [ -z "${2:-}" ] || [ "$2" = build ] || { echo "usage: bash setup.sh web [build]" >&2; exit 2; } ;;
-  *) echo "usage: bash setup.sh play|test|deb [clean]|web [build]" >&2; exit 2 ;;
+  *) echo "usage: bash setup.sh play|test|deb [clean]|web [build]|cross [ARCH...]" >&2; exit 2 ;;
 esac
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -91,6 +95,20 @@ install_without_services() {
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# The tests a part skipped, a line for each reason (tests/support/skipped_tests.sh
+# reads them from the part's logs): skipped ctest LOG LAST_TEST_LOG | tap LOG.
+# Fails when a test was skipped with no reason given: a GoogleTest suite
+# whose set-up failed skips all its tests so, and the run must not pass.
+skipped() {
+  local label="  skipped:        " line listing status=0
+  listing=$(bash tests/support/skipped_tests.sh "$@" 2>&1) || status=$?
+  while IFS= read -r line; do
+    printf '%s%s\n' "$label" "$line"
+    label="                  "
+  done <<<"$listing"
+  return "$status"
+}
 
 # Builds the Debian package in a copy of this tree under build-deb/ (the
 # package build writes its results into the copy's parent folder) and checks
@@ -160,6 +178,169 @@ build_deb_clean() {
     echo "lintian: no errors or warnings"
 }
 
+# Cross builds: the game, its tools and its tests built for another
+# processor with Debian's cross compilers, over a sysroot of that
+# processor's -dev packages, and the unit tests run under qemu-user. arm64;
+# armhf, where plain char is unsigned and long is 32 bits; s390x, which is
+# big-endian.
+cross_archs_all="arm64 armhf s390x"
+# Those bash setup.sh test builds, about 100 s each on two cores: arm64 and
+# armhf, so that the whole run stays well under 20 minutes on two cores;
+# bash setup.sh cross builds s390x too.
+cross_archs_test="arm64 armhf"
+cross_packages="cmake ninja-build pkg-config mmdebstrap qemu-user"
+# The target's packages the build and its tests link (debian/control's
+# -dev packages, GoogleTest's own), and their dependencies.
+cross_sysroot_packages="libc6-dev libstdc++6 libpng-dev zlib1g-dev libsdl2-dev libx11-dev libgtest-dev libgmock-dev"
+cross_triplet() {
+  case $1 in
+    arm64) echo aarch64-linux-gnu ;;
+    armhf) echo arm-linux-gnueabihf ;;
+    s390x) echo s390x-linux-gnu ;;
+    *) return 1 ;;
+  esac
+}
+cross_qemu() {
+  case $1 in arm64) echo qemu-aarch64 ;; armhf) echo qemu-arm ;; s390x) echo qemu-s390x ;; esac
+}
+# What the kernel's binfmt_misc knows a program of the processor by: the
+# ELF header's class, byte order and version, its type (executable or
+# shared object, the mask's 0xfe) and its machine; not its OS ABI byte
+# (s390x's programs say GNU/Linux there, others none).
+cross_elf_magic() {
+  case $1 in
+    arm64) printf '%s' ':\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff' ;;
+    armhf) printf '%s' ':\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff' ;;
+    s390x) printf '%s' ':\x7fELF\x02\x02\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x16:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff' ;;
+  esac
+}
+
+# Makes build-cross/ARCH/sysroot: the packages extracted, never installed
+# (mmdebstrap --variant=extract), from this machine's own apt sources and
+# release. Kept while it holds the same packages.
+cross_sysroot() {
+  local arch=$1 root=build-cross/$1/sysroot list link target source
+  list="$release_codename $cross_sysroot_packages"
+  if [ -f "$root/.zelmor-packages" ] && [ "$(cat "$root/.zelmor-packages")" = "$list" ]; then
+    return 0
+  fi
+  rm -rf "$root"
+  mkdir -p "build-cross/$arch"
+  local sources=()
+  for source in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -s "$source" ] && sources+=("$source")
+  done
+  mmdebstrap --quiet --variant=extract --architectures="$arch" \
+    --include="$(echo "$cross_sysroot_packages" | tr ' ' ,)" "$release_codename" "$root" "${sources[@]}" </dev/null ||
+    return 1
+  # The libraries' links that point at an absolute path (libz.so at
+  # /lib/TRIPLET/libz.so.1...) would reach this machine's own files: point
+  # them into the sysroot.
+  while IFS= read -r -d '' link; do
+    target=$(readlink "$link")
+    ln -sfr "$root$target" "$link"
+  done < <(find "$root/lib" "$root/usr/lib" -type l -lname '/*' -print0)
+  # qemu-user looks for every path in the sysroot first: its device node
+  # ptmx would give pseudo-terminals that /dev/pts does not hold.
+  rm -f "$root/dev/ptmx"
+  echo "$list" >"$root/.zelmor-packages"
+}
+
+# Lets the kernel start the processor's programs through qemu-user, which
+# the tests need: they run the tools they test as programs of their own.
+# Only when the machine cannot do so already; what is added here (the
+# binfmt_misc file system, a handler) is taken away by cross_binfmt_undo.
+cross_binfmt_mounted=""
+cross_binfmt_names=""
+cross_binfmt() {
+  local arch=$1 probe=$2 name
+  if QEMU_LD_PREFIX=$PWD/build-cross/$arch/sysroot "$probe" --version >/dev/null 2>&1; then
+    return 0
+  fi
+  if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+    as_root mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc || return 1
+    cross_binfmt_mounted=yes
+  fi
+  name=zelmor-$(cross_qemu "$arch")-$$
+  # F: the kernel opens qemu now, so that it is found whatever the program's root.
+  # shellcheck disable=SC2016
+  as_root sh -c 'printf "%s" "$1" >/proc/sys/fs/binfmt_misc/register' sh \
+    ":$name:M:$(cross_elf_magic "$arch"):$(command -v "$(cross_qemu "$arch")"):F" || return 1
+  cross_binfmt_names="$cross_binfmt_names $name"
+  QEMU_LD_PREFIX=$PWD/build-cross/$arch/sysroot "$probe" --version >/dev/null
+}
+cross_binfmt_undo() {
+  local name
+  for name in $cross_binfmt_names; do
+    if [ -e "/proc/sys/fs/binfmt_misc/$name" ]; then as_root sh -c "echo -1 >/proc/sys/fs/binfmt_misc/$name"; fi
+  done
+  cross_binfmt_names=""
+  if [ -n "$cross_binfmt_mounted" ]; then
+    as_root umount /proc/sys/fs/binfmt_misc
+    cross_binfmt_mounted=""
+  fi
+}
+
+# cross ARCH...: each processor's sysroot, build (build-cross/ARCH/build/)
+# and unit tests; ends with a line for each (kept in $cross_results), and
+# fails when a build or a test failed or a test was skipped without a
+# reason. Whoever calls it runs cross_binfmt_undo when the script ends.
+cross_results=""
+cross() {
+  local arch triplet root build status=0 results=""
+  for arch; do cross_triplet "$arch" >/dev/null || { echo "setup.sh: no cross build for '$arch' (one of: $cross_archs_all)" >&2; return 2; }; done
+  local packages=$cross_packages
+  for arch; do packages="$packages g++-$(cross_triplet "$arch")"; done
+  # shellcheck disable=SC2086
+  install $packages
+  # shellcheck source=/dev/null
+  release_codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  for arch; do
+    triplet=$(cross_triplet "$arch") root=$PWD/build-cross/$arch/sysroot build=build-cross/$arch/build
+    printf '\n==== %s: sysroot, build and unit tests under %s (at %d s) ====\n' "$arch" "$(cross_qemu "$arch")" "$SECONDS"
+    if ! cross_sysroot "$arch"; then
+      results="$results$arch: the sysroot could not be made"$'\n'
+      status=1
+      continue
+    fi
+    # The code of the other builds (RelWithDebInfo's -O2 -DNDEBUG) without
+    # their debugging information, which takes a quarter of the build's time.
+    if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+      -DZELMOR_TESTS=ON -DZELMOR_WINDOW_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/cross.cmake" -DZELMOR_CROSS_TRIPLET="$triplet" \
+      -DZELMOR_CROSS_SYSROOT="$root" -DZELMOR_CROSS_QEMU="$(cross_qemu "$arch")" >"build-cross/$arch/configure.log" &&
+      cmake --build "$build" -j "$jobs"; }; then
+      cat "build-cross/$arch/configure.log"
+      results="$results$arch: the build failed"$'\n'
+      status=1
+      continue
+    fi
+    if ! cross_binfmt "$arch" "$build/zelpic"; then
+      results="$results$arch: this machine cannot start its programs through qemu-user (binfmt_misc)"$'\n'
+      status=1
+      continue
+    fi
+    # Twice as many tests as processors: a test's programs under emulation
+    # wait on each other and on their files more than they compute.
+    QEMU_LD_PREFIX=$root ctest --test-dir "$build" -L unit --output-on-failure -j "$((jobs * 2))" 2>&1 |
+      tee "build-cross/$arch/tests.log" || status=1
+    results="$results$arch: $(grep -E '^[0-9]+% tests passed' "build-cross/$arch/tests.log" || echo "no tests ran")"$'\n'
+    results="$results$(skipped ctest "build-cross/$arch/tests.log" "$build/Testing/Temporary/LastTest.log")"$'\n' || status=1
+  done
+  cross_binfmt_undo
+  cross_results=$results
+  printf '\n%s' "$results"
+  return "$status"
+}
+
+if [ "$what" = cross ]; then
+  shift
+  # shellcheck disable=SC2086
+  [ $# -gt 0 ] || set -- $cross_archs_all
+  trap cross_binfmt_undo EXIT
+  cross "$@"
+  exit
+fi
+
 if [ "$what" = deb ]; then
   if [ "${2:-}" = clean ]; then build_deb_clean; else build_deb; fi
   echo "built $deb"
@@ -191,8 +372,10 @@ if [ "$what" = web ]; then
   exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
 fi
 
+cross_test_packages=$cross_packages
+for arch in $cross_archs_test; do cross_test_packages="$cross_test_packages g++-$(cross_triplet "$arch")"; done
 # shellcheck disable=SC2086
-install $test_packages $web_test_packages
+install $test_packages $web_test_packages $cross_test_packages
 # shellcheck disable=SC2086
 install_without_services $server_test_packages
 # A newer nodejs brings its own npm and conflicts with Debian's npm package.
@@ -204,18 +387,9 @@ command -v npm >/dev/null 2>&1 || install npm
 failed=""
 section() { printf '\n==== %s (at %d s) ====\n' "$*" "$SECONDS"; }
 logs=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-ci-XXXXXX")
-trap 'rm -rf "$logs"' EXIT
+trap 'rm -rf "$logs"; cross_binfmt_undo' EXIT
 # The "N% tests passed, ..." line of a ctest log, or what went wrong before it.
 ctest_summary() { grep -E '^[0-9]+% tests passed' "$1" || echo "no tests ran"; }
-# The tests a part skipped, a line for each reason (tests/support/skipped_tests.sh
-# reads them from the part's logs): skipped ctest LOG LAST_TEST_LOG | tap LOG.
-skipped() {
-  local label="  skipped:        " line
-  while IFS= read -r line; do
-    printf '%s%s\n' "$label" "$line"
-    label="                  "
-  done < <(bash tests/support/skipped_tests.sh "$@" 2>&1 || true)
-}
 # CTest's log of each test's own output, where a skip says why.
 keep_last_test_log() { cp "$1/Testing/Temporary/LastTest.log" "$2" 2>/dev/null || true; }
 # A workflow preset of CMakePresets.json (configure, build, test): workflow
@@ -309,22 +483,43 @@ else
 fi
 deb_result="$((SECONDS - deb_start)) s"
 
+# The game, its tools and its tests built for other processors, and the
+# unit tests run under qemu-user, as bash setup.sh cross does: arm64; armhf,
+# where plain char is unsigned and long 32 bits; s390x, big-endian.
+section "Cross builds for $cross_archs_test, their unit tests under qemu-user"
+cross_start=$SECONDS
+# shellcheck disable=SC2086
+if cross $cross_archs_test >"$logs/cross.log" 2>&1; then
+  printf '%s' "$cross_results"
+else
+  # What failed: the tests' output, without the lines of the tests that passed.
+  grep -vE '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed )' "$logs/cross.log" | tail -n 80
+  failed="$failed cross"
+fi
+cross_result="$((SECONDS - cross_start)) s"
+
 section "Benchmarks (reported, never judged)"
 bash bench/run.sh build-bench || echo "the benchmarks did not run"
 
 section "Summary"
+# The skips first, so that one without a reason is among the failures named.
+asan_skips=$(skipped ctest "$logs/asan.log" "$logs/asan-last.log") || failed="$failed sanitizer-tests-skipped-without-reason"
+web_skips=$(skipped tap "$logs/web.log") || failed="$failed browser-tests-skipped-without-reason"
+test_skips=$(skipped ctest "$logs/full.log" "$logs/full-last.log") || failed="$failed tests-skipped-without-reason"
 echo "all parts:        $SECONDS s"
 echo "fuzzing:          $fuzz_result"
 echo "sanitizer build:  $(ctest_summary "$logs/asan.log")"
-skipped ctest "$logs/asan.log" "$logs/asan-last.log"
+echo "$asan_skips"
 echo "browser tests:    $(grep -E '^# (pass|fail) ' "$logs/web.log" | tr '\n' ' ' || true)"
-skipped tap "$logs/web.log"
+echo "$web_skips"
 echo "Debian package:   $(tail -n1 "$logs/deb-test.log" 2>/dev/null || echo "not built"), $deb_result"
 echo "  skipped:        the package build's own tests (DEB_BUILD_OPTIONS=nocheck: the first part ran them)"
 echo "  autopkgtest:    $autopkgtest_result: $(awk '{ printf "%s%s %s", sep, $1, $2; sep = ", " }' "$logs/autopkgtest-summary.log" 2>/dev/null)"
+echo "cross builds:     $cross_archs_test, $cross_result"
+if [ -n "$cross_results" ]; then printf '%s' "$cross_results"; else echo "  none finished (see the output of the part above)"; fi
 [ -n "$failed" ] && echo "FAILED:$failed"
 # Last, the main run: what it skipped, then ctest's own closing line.
 echo "build and all tests:"
-skipped ctest "$logs/full.log" "$logs/full-last.log"
+echo "$test_skips"
 ctest_summary "$logs/full.log"
 [ -z "$failed" ]

@@ -17,7 +17,8 @@ IndexedImage shot(const std::string& folder, const std::string& name) {
 int at(const IndexedImage& image, int x, int y) { return image.pixels[static_cast<std::size_t>(y) * image.width + x]; }
 
 TEST(GoldenOpening, TitleAndInstructionsScreens) {
-    const std::string folder = make_temp_dir("opening");
+    const ScratchFolder scratch("opening");
+    const std::string& folder = scratch.path();
     const RunResult run = run_replay({"--shots", folder, "x\\e"});
     ASSERT_EQ(run.status, 1) << run.err;
     expect_golden("title", shot(folder, "0001-key.png"));
@@ -25,7 +26,8 @@ TEST(GoldenOpening, TitleAndInstructionsScreens) {
 }
 
 TEST(OpeningScreens, TitleShowsRedRimsBesideYellowLetters) {
-    const std::string folder = make_temp_dir("title");
+    const ScratchFolder scratch("title");
+    const std::string& folder = scratch.path();
     ASSERT_EQ(run_replay({"--shots", folder, "\\e"}).status, 1);
     const IndexedImage title = shot(folder, "0001-key.png");
     int yellow = 0, red = 0, other = 0;
@@ -93,7 +95,8 @@ TEST(ProgramEnd, EveryWayOfEndingHasItsStatus) {
         {"bad --fail-alloc", {"--fail-alloc", "zero", "x"}, 64, "--fail-alloc"},
         {"unwritable shots folder", {"--shots", "/proc/zelmor-shots", "x"}, 64, "cannot"},
     };
-    const std::string folder = make_game_folder("end");
+    const ScratchFolder scratch = make_game_folder("end");
+    const std::string& folder = scratch.path();
     for (const EndCase& c : cases) {
         const RunResult run = run_replay(c.args, folder);
         EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.err;
@@ -103,7 +106,8 @@ TEST(ProgramEnd, EveryWayOfEndingHasItsStatus) {
 }
 
 TEST(ProgramEnd, TheScreenIsClearedBeforeGraphicsModeEnds) {
-    const std::string folder = make_game_folder("cleared");
+    const ScratchFolder scratch = make_game_folder("cleared");
+    const std::string& folder = scratch.path();
     const RunResult run = run_replay({"--shots", folder, "x\\e"}, folder);
     ASSERT_EQ(run.status, 1);
     const IndexedImage end = shot(folder, "0003-end.png");

@@ -33,7 +33,8 @@ TEST(ContinuePrompt, ErasesItselfAndLeavesTheScreenAsItWas) {
 }
 
 TEST(ContinuePrompt, ShowsItsLineWhileItWaits) {
-    const std::string folder = make_temp_dir("prompt");
+    const ScratchFolder scratch("prompt");
+    const std::string& folder = scratch.path();
     const RunResult run = run_replay({"--trace", "--shots", folder, "\\e"});
     ASSERT_EQ(run.status, 1) << run.err;
     IndexedImage shot;
@@ -58,7 +59,8 @@ TEST(ContinuePrompt, EscEndsTheGameWithStatusOne) {
         {"score after ESC at a question", "xx\\e\\e", "Press any key to continue or ESC to exit."},
         {"score of a whole game", "xxbdbaccbbdbdbbcdacddab\\e", "Press any key to continue or ESC to exit."},
     };
-    const std::string folder = make_game_folder("esc");
+    const ScratchFolder scratch = make_game_folder("esc");
+    const std::string& folder = scratch.path();
     for (const EscCase& c : cases) {
         const RunResult run = run_replay({"--trace", c.keys}, folder);
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.err;
@@ -85,7 +87,8 @@ TEST(ContinuePrompt, AnyOtherKeyClosesIt) {
 TEST(ContinuePrompt, TheClosingKeyIsNotTakenAsTheFirstAnswer) {
     // The instructions close with 'a'; question 1 waits for a fresh key, and
     // 'b' (right for question 1) answers it.
-    const std::string folder = make_game_folder("carry");
+    const ScratchFolder scratch = make_game_folder("carry");
+    const std::string& folder = scratch.path();
     const RunResult run = run_replay({"--trace", "xab\\e\\e"}, folder);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(lines_with(run.err, "text 250 440 11 2 8 CORRECT").size(), 1u) << run.err;
@@ -94,7 +97,8 @@ TEST(ContinuePrompt, TheClosingKeyIsNotTakenAsTheFirstAnswer) {
 
 TEST(ContinuePrompt, ATwoCodeKeyClosesItAndItsSecondCodeReachesTheNextRead) {
     // F1 gives 0 and then 59: 0 closes the title, 59 the instructions.
-    const std::string folder = make_game_folder("twocode");
+    const ScratchFolder scratch = make_game_folder("twocode");
+    const std::string& folder = scratch.path();
     const RunResult opening = run_replay({"--trace", "\\0;\\e\\e"}, folder);
     EXPECT_EQ(opening.status, 1);
     EXPECT_EQ(lines_with(opening.err, "text 210 0 14 0 2 ZELMOR MAP").size(), 1u);

@@ -70,10 +70,10 @@ const std::vector<PlayedRun>& played_runs() {
             {"every answer a", "  " + std::string(question_count, 'a') + " n", 0},
             {"ESC at the first question", "  \\e ", 1},
         };
-        const std::string folder = make_game_folder("font-fit");
+        const ScratchFolder folder = make_game_folder("font-fit");
         std::vector<PlayedRun> out;
         for (const KeyRun& run : runs) {
-            PlayedRun p{run, run_replay({"--trace", run.keys}, folder), {}};
+            PlayedRun p{run, run_replay({"--trace", run.keys}, folder.path()), {}};
             p.texts = traced_texts(p.result.err);
             out.push_back(p);
         }

@@ -232,8 +232,12 @@ TEST_P(Fit, RowsShowingASourceRowAreTheRowsCoveringIt) {
 }
 
 // The processor's vector instructions, where they are used, give the same
-// pixels as the plain code.
+// pixels as the plain code. The scaler has vector code for x86 only (SSSE3):
+// elsewhere both runs would take the plain code and compare it with itself.
 TEST_P(Fit, VectorCodeGivesThePlainCodesPixels) {
+#if !defined(__x86_64__) && !defined(__i386__)
+    GTEST_SKIP() << "the scaler has vector code only for x86 (SSSE3); this processor takes the plain code alone";
+#endif
     const FitCase& c = GetParam();
     const Screen& screen = patterned_screen();
     std::vector<std::uint32_t> plain(static_cast<std::size_t>(c.width) * c.height), vector(plain.size());

@@ -393,7 +393,8 @@ TEST(MapSource, AnUnreadableFileIsNamed) {
 // zelmap from the command line.
 class Zelmap : public ::testing::Test {
 protected:
-    std::string dir = make_temp_dir("zelmap");
+    const ScratchFolder scratch{"zelmap"};
+    const std::string dir = scratch.path();
     RunResult zelmap(const std::vector<std::string>& args) {
         std::vector<std::string> argv{ZELMAP};
         argv.insert(argv.end(), args.begin(), args.end());

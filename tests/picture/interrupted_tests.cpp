@@ -148,15 +148,11 @@ extern "C" int open(const char* path, int flags, ...) {
     return real(path, flags, mode);
 }
 
-// The picture is read at an offset; pread64 is the same call where file
-// offsets are asked for in 64 bits.
+// The picture is read at an offset. The build asks for 64-bit file
+// offsets, so the C library's headers name pread pread64: the one function
+// defined here is the program's pread64, and it calls the C library's.
 extern "C" ssize_t pread(int fd, void* to, size_t count, off_t offset) {
-    if (interrupt(Call::read)) return -1;
-    static const auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(dlsym(RTLD_NEXT, "pread"));
-    return real(fd, to, count, offset);
-}
-
-extern "C" ssize_t pread64(int fd, void* to, size_t count, off_t offset) {
+    static_assert(sizeof(off_t) == 8, "the build asks for 64-bit file offsets");
     if (interrupt(Call::read)) return -1;
     static const auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(dlsym(RTLD_NEXT, "pread64"));
     return real(fd, to, count, offset);

@@ -53,7 +53,8 @@ const Backend logging_backend{.start_graphics = open_ok,
 // Writes layout's file into a fresh folder and runs showit on it in-process,
 // from pic_y 0 on a screen of untouched pixels.
 void show_in_process(const std::vector<std::uint8_t>& bytes) {
-    const std::string folder = make_temp_dir("loader");
+    const ScratchFolder scratch("loader");
+    const std::string& folder = scratch.path();
     const std::string path = folder + "/picture.bgi";
     write_bytes(path, bytes);
     memory_log = MemoryLog{};
@@ -67,7 +68,6 @@ void show_in_process(const std::vector<std::uint8_t>& bytes) {
     pic_name = name.c_str();
     pic_y = 0;
     showit();
-    std::filesystem::remove_all(folder);
 }
 
 int wrong_pixels(int right, int last_row) {
@@ -225,14 +225,15 @@ TEST(Loader, StopsAtAFailingReadWithItsReasonAndNoMemoryHeld) {
 // Runs zelmor-replay "xx" (past the title and the instructions) in a
 // folder holding bytes as zelpic.bgi, with shots and the extra options.
 struct GameRun {
+    explicit GameRun(const std::string& name) : scratch(name), folder(scratch.path()) {}
+    ScratchFolder scratch;  // removed with the run
+    std::string folder;
     RunResult result;
     IndexedImage end_shot;  // the screen when graphics mode ended, if it did
-    std::string folder;
 };
 GameRun run_game_with(const std::vector<std::uint8_t>& bytes, std::vector<std::string> options,
                       const std::string& keys = "xx") {
-    GameRun run;
-    run.folder = make_temp_dir("picture-game");
+    GameRun run("picture-game");
     write_bytes(run.folder + "/zelpic.bgi", bytes);
     std::vector<std::string> args{"--shots", run.folder + "/shots"};
     args.insert(args.end(), options.begin(), options.end());
@@ -274,7 +275,6 @@ TEST(LoaderInTheGame, OutOfMemoryAtTheThirdStripEndsWithStatus12) {
     // Exactly the first two strips, rows 0..153, then nothing.
     EXPECT_EQ(wrong_rows(run.end_shot, 639, 153), 0);
     EXPECT_EQ(run.end_shot.palette.at(1), ega_rgb(36));
-    std::filesystem::remove_all(run.folder);
 }
 
 TEST(LoaderInTheGame, OutOfMemoryForASingleBlockComesAfterThePalette) {
@@ -286,7 +286,6 @@ TEST(LoaderInTheGame, OutOfMemoryForASingleBlockComesAfterThePalette) {
     ASSERT_EQ(run.end_shot.width, 640);
     EXPECT_EQ(wrong_rows(run.end_shot, -1, -1), 0);
     EXPECT_EQ(run.end_shot.palette.at(1), ega_rgb(36));
-    std::filesystem::remove_all(run.folder);
 }
 
 TEST(LoaderInTheGame, TheSampleShowsAboveTheQuestionsInBothGames) {
@@ -313,7 +312,6 @@ TEST(LoaderInTheGame, TheSampleShowsAboveTheQuestionsInBothGames) {
                 wrong += shot.pixels[static_cast<std::size_t>(y * 640 + x)] != (x / 40 + 3 * (y / 13)) % 16;
         EXPECT_EQ(wrong, 0) << path;
     }
-    std::filesystem::remove_all(run.folder);
 }
 
 // The one line a bad file gets, and nothing else from the game.
@@ -331,7 +329,6 @@ class BrokenPictureInTheGame : public testing::TestWithParam<BadFile> {};
 TEST_P(BrokenPictureInTheGame, EndsWithOneLineAndStatus2) {
     const GameRun run = run_game_with(GetParam().bytes, {});
     expect_bad_picture_end(run, GetParam().message);
-    std::filesystem::remove_all(run.folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, BrokenPictureInTheGame, testing::ValuesIn(bad_files()),
@@ -358,14 +355,12 @@ void PrintTo(const NotAPicture& c, std::ostream* out) { *out << c.name; }
 class NotAPictureInTheGame : public testing::TestWithParam<NotAPicture> {};
 
 TEST_P(NotAPictureInTheGame, EndsWithOneLineAndStatus2) {
-    GameRun run;
-    run.folder = make_temp_dir("not-a-picture");
+    GameRun run("not-a-picture");
     GetParam().make(run.folder);
     // A generous time-out: a game that waits on the file is caught, not timed.
     run.result = run_program({ZELMOR_REPLAY, "--shots", run.folder + "/shots", "xx"}, run.folder, 20);
     EXPECT_EQ(read_indexed_png(run.folder + "/shots/0003-end.png", run.end_shot), "");
     expect_bad_picture_end(run, GetParam().message(run.folder));
-    std::filesystem::remove_all(run.folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -385,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NotAPicture>& info) { return std::string(info.param.name); });
 
 TEST(LoaderInTheGame, AMissingFileNamesItsFolderWithControlCharactersEscaped) {
-    const std::string top = make_temp_dir("odd-folder");
+    const ScratchFolder top_scratch("odd-folder");
+    const std::string& top = top_scratch.path();
     const std::string folder = top +
                                "/a\tb\x1b[31m\\c\x7f\xc2\x9b"
                                "d\xc3\xa9";
@@ -397,7 +393,6 @@ TEST(LoaderInTheGame, AMissingFileNamesItsFolderWithControlCharactersEscaped) {
         std::vector<std::string>{"zelmor: zelpic.bgi: cannot be opened in " + std::filesystem::canonical(top).string() +
                                  "/a\\x09b\\x1B[31m\\\\c\\x7F\\xC2\\x9Bd\xc3\xa9: No such file or directory "
                                  "(start zelmor-replay in the picture's folder)"});
-    std::filesystem::remove_all(top);
 }
 
 TEST(LoaderInTheGame, AnUnreadableFileSaysWhyWithoutTheHint) {
@@ -409,7 +404,6 @@ TEST(LoaderInTheGame, AnUnreadableFileSaysWhyWithoutTheHint) {
     EXPECT_EQ(lines_with(run.result.err, "zelmor", false),
               std::vector<std::string>{"zelmor: zelpic.bgi: cannot be opened in " +
                                        std::filesystem::canonical(run.folder).string() + ": Permission denied"});
-    std::filesystem::remove_all(run.folder);
 }
 
 }  // namespace

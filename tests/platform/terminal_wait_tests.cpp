@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -152,8 +153,12 @@ private:
 
 class TerminalWait : public testing::Test {
 protected:
-    void SetUp() override { folder = make_game_folder("terminal-wait"); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override {
+        scratch = std::make_unique<ScratchFolder>(make_game_folder("terminal-wait"));
+        folder = scratch->path();
+    }
+    void TearDown() override { scratch.reset(); }
+    std::unique_ptr<ScratchFolder> scratch;
     std::string folder;
 };
 

@@ -27,16 +27,19 @@ std::string right_then_wrong(int n) { return answers.substr(0, n) + wrong_answer
 
 class Quiz : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { folder = new std::string(make_game_folder("quiz")); }
-    static void TearDownTestSuite() { delete folder; }
+    static void SetUpTestSuite() { folder = new ScratchFolder(make_game_folder("quiz")); }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
     static RunResult play(const std::string& keys, std::vector<std::string> more = {}) {
         more.push_back("--trace");
         more.push_back(keys);
-        return run_replay(more, *folder);
+        return run_replay(more, folder->path());
     }
-    static std::string* folder;
+    static ScratchFolder* folder;
 };
-std::string* Quiz::folder = nullptr;
+ScratchFolder* Quiz::folder = nullptr;
 
 std::vector<std::string> score_lines(const RunResult& run) {
     std::vector<std::string> found;
@@ -245,7 +248,8 @@ TEST_F(Quiz, EscInTheSecondGameShowsTheSecondScore) {
 }
 
 TEST_F(Quiz, TheSecondGameDrawsTheMapAgain) {
-    const std::string shots = make_temp_dir("replay-shots");
+    const ScratchFolder shots_scratch("replay-shots");
+    const std::string& shots = shots_scratch.path();
     const RunResult run = play(opening + "b" + std::string(20, 'a') + "xy\\e\\e", {"--shots", shots});
     ASSERT_EQ(run.status, 1) << run.err;
     // The first wait of each game's question 1: the map above a fresh band.
@@ -261,8 +265,10 @@ TEST_F(Quiz, TheSecondGameDrawsTheMapAgain) {
 }
 
 TEST(GoldenQuiz, QuestionFeedbackScoreAndOffer) {
-    const std::string folder = make_game_folder("golden-quiz");
-    const std::string shots = make_temp_dir("golden-quiz-shots");
+    const ScratchFolder scratch = make_game_folder("golden-quiz");
+    const std::string& folder = scratch.path();
+    const ScratchFolder shots_scratch("golden-quiz-shots");
+    const std::string& shots = shots_scratch.path();
     // A whole game, question 1 right and the rest wrong, up to the offer.
     const RunResult run = run_replay({"--shots", shots, opening + "b" + wrong_answers().substr(1) + "xn"}, folder);
     ASSERT_EQ(run.status, 0) << run.err;

@@ -177,16 +177,14 @@ void PrintTo(const Stream& stream, std::ostream* out) {
 
 class RandomKeys : public ::testing::TestWithParam<Stream> {
 protected:
-    static void SetUpTestSuite() { folder_ = new std::string(make_game_folder("robustness")); }
+    static void SetUpTestSuite() { folder_ = new ScratchFolder(make_game_folder("robustness")); }
     static void TearDownTestSuite() {
-        std::error_code ignored;
-        std::filesystem::remove_all(*folder_, ignored);
         delete folder_;
         folder_ = nullptr;
     }
-    static std::string* folder_;
+    static ScratchFolder* folder_;
 };
-std::string* RandomKeys::folder_ = nullptr;
+ScratchFolder* RandomKeys::folder_ = nullptr;
 
 TEST_P(RandomKeys, EndByItsOwnExitsWithScoresInRange) {
     const Stream stream = GetParam();
@@ -194,7 +192,7 @@ TEST_P(RandomKeys, EndByItsOwnExitsWithScoresInRange) {
     const Outcome expected = GameModel(keys).play();
     // A hang is a run killed after the time-out, which no exit status of the
     // game's can be mistaken for.
-    const RunResult run = run_program({ZELMOR_REPLAY, "--trace", as_escapes(keys)}, *folder_, 60);
+    const RunResult run = run_program({ZELMOR_REPLAY, "--trace", as_escapes(keys)}, folder_->path(), 60);
     SCOPED_TRACE("seed " + std::to_string(stream.seed) + ", " + std::to_string(stream.length) + " keys");
 
     EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 3) << "status " << run.status << "\n" << run.err;

@@ -12,8 +12,9 @@ int test_picture_pixel(int x, int y) {
     return 1 + (x / 64 + y / 39) % 10;
 }
 
-std::string make_game_folder(const std::string& name) {
-    const std::string folder = make_temp_dir(name);
+ScratchFolder make_game_folder(const std::string& name) {
+    ScratchFolder scratch(name);
+    const std::string& folder = scratch.path();
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(test_picture_width) * test_picture_height);
     for (int y = 0; y < test_picture_height; ++y)
         for (int x = 0; x < test_picture_width; ++x)
@@ -29,6 +30,6 @@ std::string make_game_folder(const std::string& name) {
     std::FILE* out = std::fopen((folder + "/zelpic.bgi").c_str(), "wb");
     if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size())
         throw std::runtime_error("cannot write test picture");
-    std::fclose(out);
-    return folder;
+    if (std::fclose(out) != 0) throw std::runtime_error("cannot write test picture");
+    return scratch;
 }

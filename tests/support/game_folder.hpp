@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/run.hpp"
+
 // Width and height of the test picture: the map's own size, five strips.
 constexpr int test_picture_width = 640;
 constexpr int test_picture_height = 388;
@@ -12,5 +14,5 @@ constexpr int test_picture_height = 388;
 // a white frame, so that text of colours 0, 11, 14 and 15 stays apart.
 int test_picture_pixel(int x, int y);
 
-// Makes a new temporary folder with the test picture in it as zelpic.bgi.
-std::string make_game_folder(const std::string& name);
+// A new scratch folder with the test picture in it as zelpic.bgi.
+ScratchFolder make_game_folder(const std::string& name);

@@ -46,8 +46,27 @@ RunResult run_program_with(const std::vector<std::string>& argv, const RunSettin
 // zelmor-replay with the given arguments, in folder cwd.
 RunResult run_replay(const std::vector<std::string>& args, const std::string& cwd = "");
 
-// A new empty folder under the system's temporary folder.
+// A new empty folder under the system's temporary folder ($TMPDIR, else
+// /tmp), named zelmor-NAME-XXXXXX; the caller removes it (a suite's own
+// folder, in its TearDown). A test's folder is a ScratchFolder.
 std::string make_temp_dir(const std::string& name);
+
+// A folder of make_temp_dir's, removed with all it holds when the object
+// goes: at the end of its scope, when a failed ASSERT returns from the test
+// or an exception passes. A moved-from one removes nothing.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name);
+    ScratchFolder(ScratchFolder&& other) noexcept;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(ScratchFolder&&) = delete;
+    ~ScratchFolder();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // Lines of text that start with prefix (after the "<ms>\t" of a log line
 // when skip_time is true).

@@ -12,6 +12,9 @@
 # order the reasons first come; "none" when no test was skipped, "no tests
 # ran" when the log holds no run's end. A test skipped without a word says
 # "no reason given"; a test CTest was told not to run, "disabled".
+# Ends with 1 when a test was skipped with no reason given (GoogleTest skips
+# every test of a suite so when the suite's SetUpTestSuite fails), 2 for
+# wrong usage, 0 otherwise.
 set -euo pipefail
 
 usage() { echo "usage: skipped_tests.sh ctest CONSOLE_LOG LAST_TEST_LOG | tap LOG" >&2; exit 2; }
@@ -24,6 +27,7 @@ group() {
     END {
       if (reasons == 0) print "none"
       for (i = 1; i <= reasons; i++) printf "%s (%d): %s\n", order[i], count[order[i]], names[order[i]]
+      exit ("no reason given" in count) ? 1 : 0
     }'
 }
 
@@ -37,12 +41,13 @@ case ${1:-} in
       # A parameterised GoogleTest test is named "NAME  # GetParam() = VALUE".
       function bare(name) { sub(/  # GetParam\(\) = .*$/, "", name); return name }
       # LastTest.log: each test begins "N/M Test: NAME"; GoogleTest writes
-      # "FILE:LINE: Skipped", the message, then "[  SKIPPED ] TEST"; a
-      # script that skips says "SKIP: REASON".
+      # "FILE:LINE: Skipped", the message, then "[  SKIPPED ] TEST"; the
+      # message ends where the trace of a SCOPED_TRACE, "Google Test trace:",
+      # begins. A script that skips says "SKIP: REASON".
       FILENAME == ARGV[1] {
         if (match($0, /^[0-9]+\/[0-9]+ Test: /)) { name = bare(substr($0, RLENGTH + 1)); taking = 0; next }
         if (name != "" && !(name in reason) && /: Skipped$/) { taking = 1; reason[name] = ""; next }
-        if (taking && (/^\[  SKIPPED \]/ || /^<end of output>$/)) { taking = 0; next }
+        if (taking && (/^\[  SKIPPED \]/ || /^<end of output>$/ || /^Google Test trace:$/)) { taking = 0; next }
         if (taking && $0 != "") reason[name] = reason[name] (reason[name] == "" ? "" : " ") $0
         if (!taking && name != "" && !(name in reason) && sub(/^SKIP: /, "")) reason[name] = $0
         next

@@ -13,10 +13,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,10 +46,18 @@ std::string folder;
 
 std::string at(const std::string& name) { return folder + "/" + name; }
 
+// The suite's files are made once, before its first test, where a failed
+// assertion would have GoogleTest skip every test of the suite without a
+// word: a file that cannot be made throws, and each test fails with why.
+struct CannotMake : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
-    ASSERT_TRUE(out.good()) << path;
+    out.close();
+    if (!out) throw CannotMake("cannot write " + path);
 }
 
 // A PNG chunk: length, type, data and its CRC.
@@ -126,11 +137,30 @@ class HostileInput : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = make_temp_dir("hostile");
+        try {
+            make_files();
+        } catch (const std::exception& e) { fixture_error = e.what(); }
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
+    void SetUp() override { ASSERT_EQ(fixture_error, "") << "the suite's files could not be made"; }
+
+private:
+    static inline std::string fixture_error;
+
+    static void make_files() {
+        const auto must = [](bool done, const std::string& what) {
+            if (!done) throw CannotMake(what + ": " + std::strerror(errno));
+        };
         // 2 GiB of zeros that take no disk: as a picture, a 1 x 1 picture at
-        // byte 0 whose file goes on long after it.
+        // byte 0 whose file goes on long after it. Its size does not fit a
+        // 32-bit off_t: without large-file support this fails as the tools do.
         const int sparse = open(at("sparse.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(sparse, 0);
-        ASSERT_EQ(ftruncate(sparse, 2LL << 30), 0);
+        must(sparse >= 0, "cannot make " + at("sparse.bin"));
+        constexpr long long two_gib = 2LL << 30;
+        if (static_cast<long long>(static_cast<off_t>(two_gib)) != two_gib)
+            throw CannotMake("off_t has " + std::to_string(sizeof(off_t) * 8) +
+                             " bits, too few for a file of 2 GiB: the build has no large-file support");
+        must(ftruncate(sparse, static_cast<off_t>(two_gib)) == 0, "cannot make a sparse file of 2 GiB");
         close(sparse);
         write_text(at("huge.png"), png_claiming(16384, 16384));
         for (const auto& [width, height] : oversized_sides)
@@ -161,7 +191,7 @@ protected:
         std::string utf16 = "\xFF\xFE";
         for (const char c : map_with("scale 2", "scalebar 100 50 100 2 4: 20,360")) utf16 += std::string{c, '\0'};
         write_text(at("utf16.map"), utf16);
-        ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
+        must(mkfifo(at("fifo").c_str(), 0644) == 0, "cannot make the FIFO " + at("fifo"));
         std::filesystem::create_directory(at("folder"));
         write_text(at("keep.map"), map_with("scale 2", "scalebar 100 50 100 2 4: 20,360"));
         write_text(at("keep.png"), png_claiming(4, 4));
@@ -169,7 +199,8 @@ protected:
         std::filesystem::create_symlink(at("keep.bgi"), at("link.bgi"));
         // A picture that grows to five strips, for frompng's note on its output.
         IndexedImage grows{640, 250, std::vector<std::uint8_t>(640 * 250, 1), {0, 0xFFFFFF}};
-        ASSERT_EQ(write_indexed_png(at("grows.png"), grows), "");
+        if (const std::string error = write_indexed_png(at("grows.png"), grows); !error.empty())
+            throw CannotMake(error);
         for (const OddName& name : odd_names) {
             const std::string p = at(name.raw);
             std::filesystem::copy_file(STRIPES_PICTURE, p + ".bgi");
@@ -183,7 +214,6 @@ protected:
                        map_with("scale 2", "scalebar 100 50 100 2 4: 20,360") + "label m \"Main\" 2 5 c1 w: 630,200\n");
         }
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
 };
 
 // One run of a tool and what it must answer.
