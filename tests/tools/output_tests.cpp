@@ -12,8 +12,9 @@
 // (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through it where it
 // stands; zelmap refuses one file for both outputs and puts both in place
 // or neither; a new file left by SIGKILL is named for what it is; each
-// output is on the disk (fsync) before it is put in place, and a refused
-// rename fails the tool and leaves the old file.
+// output is on the disk (fsync) before it is put in place and its folder
+// after its rename, and a refused rename or a failing sync of the folder
+// fails the tool and leaves the old file.
 // The signals are sent while the tool's first write into the folder is
 // held at its start under ptrace, and a rename is refused under ptrace for
 // zelmap's both-or-neither. The full disk is a 64 KiB tmpfs mounted in a
@@ -502,7 +503,9 @@ std::vector<FileCall> file_calls(const std::string& log) {
 // written in place) is put on the disk (fsync) after its last write and
 // before its rename (or, in place, before the tool ends), so that a crash
 // between the two leaves the old file or the whole new one, not an empty
-// one. Seen through strace, which names each call's file.
+// one; and a renamed output's folder is put on the disk after the rename,
+// so that a crash then does not bring the old file back. Seen through
+// strace, which names each call's file.
 TEST_F(Outputs, EachOutputIsOnTheDiskBeforeItIsPutInPlace) {
     ASSERT_FALSE(in_search_path("strace").empty()) << "strace, which shows the calls, is not in the search path";
     for (const Writer& w : writers()) {
@@ -540,7 +543,48 @@ TEST_F(Outputs, EachOutputIsOnTheDiskBeforeItIsPutInPlace) {
                                         (calls[i].call == "fsync" || calls[i].call == "fdatasync"));
                 EXPECT_TRUE(synced) << holder << " is not put on the disk after its last write and before "
                                     << (placed < calls.size() ? "its rename to " + name : std::string("the end"));
+                // The rename itself on the disk: its folder synced after it.
+                if (placed == calls.size()) continue;
+                bool folder_synced = false;
+                for (std::size_t i = placed + 1; i < calls.size(); ++i)
+                    folder_synced = folder_synced || (calls[i].ok && calls[i].file == fs::canonical(folder).string() &&
+                                                      (calls[i].call == "fsync" || calls[i].call == "fdatasync"));
+                EXPECT_TRUE(folder_synced) << "the folder is not put on the disk after the rename to " << name;
             }
+        }
+    }
+}
+
+// The folder's sync after a rename failing (a disk that fails as its
+// folder is written) fails the tool with the reason, and the rename is
+// taken back: the old file as it was and no new file beside it. The sync
+// made to fail is the first one of the folder, found in a first run.
+TEST_F(Outputs, AFailingSyncOfTheFolderFailsAndLeavesTheOldFilesAndNoOther) {
+    ASSERT_FALSE(in_search_path("strace").empty()) << "strace, which fails the sync, is not in the search path";
+    for (const Writer& w : writers()) {
+        for (const Old old : {Old::files, Old::none}) {
+            SCOPED_TRACE(w.name + text_of(old));
+            const std::string folder = new_folder("unsynced"), log = folder + ".calls";
+            const Before before = put_old_files(w, folder, old);
+            const std::vector<std::string> options{"-y", "-o", log, "-e", "trace=fsync"};
+            const RunResult first = run_program(under_strace(options, w.argv(folder)), tool_folder);
+            const std::vector<FileCall> calls = file_calls(read_file(log));
+            fs::remove(log);
+            ASSERT_EQ(first.status, w.done) << first.err;
+            std::size_t nth = 0;
+            while (nth < calls.size() && calls[nth].file != fs::canonical(folder).string()) ++nth;
+            ASSERT_LT(nth, calls.size()) << "the folder is never synced";
+            // Back to the old files, and again with that sync failing.
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            ASSERT_EQ(put_old_files(w, folder, old).contents, before.contents);
+            const RunResult run = run_program(under_strace({"-o", "/dev/null", "-e", "trace=fsync", "-e",
+                                                            "inject=fsync:error=EIO:when=" + std::to_string(nth + 1)},
+                                                           w.argv(folder)),
+                                              tool_folder);
+            EXPECT_EQ(run.status, w.failed) << run.err;
+            EXPECT_EQ(run.err, cannot_write(w, folder, EIO));
+            expect_as_before(folder, before);
         }
     }
 }

@@ -46,13 +46,21 @@ async function goOffline(context, server) {
   await server.close();
 }
 
-describe('a server that stops answering: the cached picture plays', () => {
+describe('a server that stops answering or fails: the cached picture plays; a picture taken away does not', () => {
+  const stalled = `no answer for ${idleLimit / 1000} s`;
+  // why: what the page says of the kept copy it was given, or null where
+  // the server's answer goes to the game as it is.
   const cases = [
-    { name: 'no answer at all, not even its headers', answer: () => {} },
+    { name: 'no answer at all, not even its headers', answer: () => {}, why: stalled },
     { name: 'its headers and a part of the file, then nothing', answer: (request, response) => {
       response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': picture.length });
       response.write(picture.subarray(0, 1000));
-    } },
+    }, why: stalled },
+    { name: 'an answer of 500', answer: { status: 500, body: 'broken' }, why: '500 Internal Server Error' },
+    { name: 'an answer of 502', answer: { status: 502, body: 'no upstream' }, why: '502 Bad Gateway' },
+    { name: 'an answer of 503', answer: { status: 503, body: 'busy' }, why: '503 Service Unavailable' },
+    { name: 'an answer of 404 goes to the game, which says the picture is missing',
+      answer: { status: 404, body: 'gone' }, why: null },
   ];
   for (const c of cases) {
     test(c.name, async () => {
@@ -63,10 +71,20 @@ describe('a server that stops answering: the cached picture plays', () => {
         const { page, problems } = await visitToFirstQuestion(context, server.url);
         server.answers['/zelpic.bgi'] = c.answer;
         await page.reload();
+        if (c.why === null) {
+          // The picture is loaded after the title and the instructions.
+          await pressAtWaits(page, 'xx');
+          assert.equal(await waitForEnd(page), 2);
+          assert.match(await said(page), /: 404 Not Found\.$/);
+          assert.deepEqual(await cachedFile(page, 'zelpic.bgi'), picture);
+          assert.deepEqual(problems.filter((problem) => !/404/.test(problem)), []);
+          await context.close();
+          return;
+        }
         // The title too waits for the picture; it comes once the worker
         // has given up on the server.
         await playToFirstQuestion(page, expected);
-        assert.match(await said(page), keptAfter(`no answer for ${idleLimit / 1000} s`));
+        assert.match(await said(page), keptAfter(c.why));
         assert.deepEqual(problems, []);
         await context.close();
       } finally {

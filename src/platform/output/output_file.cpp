@@ -408,6 +408,19 @@ ErrorText OutputFile::finish() {
     return {};
 }
 
+// Puts the folder on the disk, so that a rename in it outlasts a crash.
+// Returns 0, or the errno of the failure. The held descriptor of the
+// folder names it only, so the folder is opened for reading to be synced;
+// a folder its user may write but not read cannot be, and is left to the
+// file system.
+int OutputFile::sync_folder() {
+    const int folder = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return errno == EACCES ? 0 : errno;
+    const int error = fsync(folder) == 0 ? 0 : errno;
+    close(folder);
+    return error;
+}
+
 // Puts the finished content in place. Returns false after a failure.
 bool OutputFile::put_in_place() {
     switch (way_) {
@@ -417,11 +430,12 @@ bool OutputFile::put_in_place() {
                 // name until all outputs are in place, and can be put back.
                 if (renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) == 0) {
                     old_kept_ = undoable_ = true;
-                    return true;
+                } else if (errno != EINVAL && errno != ENOSYS) {
+                    return step_failed(errno);
+                } else if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+                    // A file system that exchanges no names: a rename, for good.
+                    return step_failed(errno);
                 }
-                if (errno != EINVAL && errno != ENOSYS) return step_failed(errno);
-                // A file system that exchanges no names: a rename, for good.
-                if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) return step_failed(errno);
             } else {
                 if (renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) == 0) {
                     undoable_ = true;
@@ -431,8 +445,16 @@ bool OutputFile::put_in_place() {
                     return step_failed(errno);
                 }
             }
-            name_new_file(slot_, -1, nullptr);
-            temporary_.clear();
+            if (!old_kept_) {
+                name_new_file(slot_, -1, nullptr);
+                temporary_.clear();
+            }
+            // The rename on the disk too; when it cannot be, it is taken
+            // back where it can be, and the output fails.
+            if (const int error = sync_folder(); error != 0) {
+                undo();
+                return step_failed(error);
+            }
             return true;
         }
         case Way::in_place: {

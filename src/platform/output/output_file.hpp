@@ -3,7 +3,8 @@
 // ways, as careful editors do:
 //
 //  - beside: into a new file next to the old one (".NAME.zelmor-XXXXXX",
-//    made afresh), put on the disk and renamed over the old one. Taken
+//    made afresh), put on the disk and renamed over the old one, and the
+//    folder put on the disk after the rename. Taken
 //    for a file not there yet and for the user's own file with one name.
 //  - in place: into the old file itself, from its first byte, then cut to
 //    the new length, once the content is whole in memory and the disk
@@ -86,6 +87,7 @@ private:
     ErrorText fail(int error);
     bool step_failed(int error);
     int make_new_file_beside(const struct stat* old);
+    int sync_folder();
     bool put_in_place();
     void undo();
     void forget_old_file();
