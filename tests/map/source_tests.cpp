@@ -173,6 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"scale of no number", 3, "scale inf", 3, "must be a number, not 'inf'"},
         BadSource{"width of 20 digits", 2, "size 99999999999999999999 64", 2,
                   "the width must lie between 1 and 640, not 99999999999999999999"},
+        // Past 32 bits but inside 64: the same message where a long has 32 bits (armhf).
+        BadSource{"width past 32 bits", 2, "size 3000000000 64", 2,
+                  "the width must lie between 1 and 640, not 3000000000"},
+        BadSource{"point past 32 bits", 22, "city small \"Small\": 4294967296,5", 22,
+                  "point 4294967296,5 lies outside the 80 x 64 picture"},
+        BadSource{"colour past 32 bits", 25, "label big \"Big Town\" 2 4 2147483648 w: 14,10", 25,
+                  "colour 2147483648 must lie between 0 and 15"},
         BadSource{"point of two signs", 22, "city small \"Small\": 40,+-3", 22, "'40,+-3' is not a point"},
         BadSource{"point of 20 digits", 22, "city small \"Small\": 40,-99999999999999999999", 22,
                   "point 40,-99999999999999999999 lies outside the 80 x 64 picture"},

@@ -121,12 +121,12 @@ std::vector<Token> tokenize(const std::string& line, int number) {
     return tokens;
 }
 
-// Reads a whole number in decimal, with an optional sign. One of more
-// digits than a long holds is read as the largest (or least) long: it is a
-// whole number all the same, and every range that the source's numbers must
-// lie in is far inside a long's, so it is refused by its range, as the
-// number it is.
-bool whole_int(const std::string& s, long& out) {
+// Reads a whole number in decimal, with an optional sign, in 64 bits on
+// every processor (a long has 32 on some). One of more digits than that
+// holds is read as the largest (or least) such number: it is a whole number
+// all the same, and every range that the source's numbers must lie in is far
+// inside it, so it is refused by its range, as the number it is.
+bool whole_int(const std::string& s, std::int64_t& out) {
     const char* first = s.data();
     const char* last = s.data() + s.size();
     if (first != last && *first == '+') {
@@ -136,14 +136,14 @@ bool whole_int(const std::string& s, long& out) {
     const auto [ptr, ec] = std::from_chars(first, last, out);
     if (ptr != last || first == last) return false;
     if (ec == std::errc::result_out_of_range) {
-        out = *first == '-' ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+        out = *first == '-' ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
         return true;
     }
     return ec == std::errc();
 }
 
-int int_value(const std::string& s, const char* what, long low, long high) {
-    long v = 0;
+int int_value(const std::string& s, const char* what, std::int64_t low, std::int64_t high) {
+    std::int64_t v = 0;
     if (!whole_int(s, v)) throw Fault{std::string(what) + " must be a whole number, not '" + s + "'"};
     if (v < low || v > high)
         throw Fault{std::string(what) + " must lie between " + std::to_string(low) + " and " + std::to_string(high) +
@@ -333,7 +333,7 @@ private:
         line_ = t.line;
         const std::string& s = t.value;
         const std::size_t comma = s.find(',');
-        long x = 0, y = 0;
+        std::int64_t x = 0, y = 0;
         if (comma == std::string::npos || !whole_int(s.substr(0, comma), x) || !whole_int(s.substr(comma + 1), y))
             throw Fault{"'" + s + "' is not a point x,y of whole pixels"};
         if (map_.width == 0) throw Fault{"a point comes before the 'size' statement"};
@@ -362,7 +362,7 @@ private:
     }
 
     int resolve_colour(const std::string& name) {
-        long v = 0;
+        std::int64_t v = 0;
         if (whole_int(name, v)) {
             if (v < 0 || v > 15) throw Fault{"colour " + name + " must lie between 0 and 15"};
             return static_cast<int>(v);
