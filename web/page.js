@@ -780,7 +780,8 @@
     const questions = [];
     for (let i = 0; i < module._web_question_count(); i += 1) {
       questions.push({ question: textAt(module, module._web_question(i)),
-                       options: optionsOf(textAt(module, module._web_choices(i))),
+                       options: Object.fromEntries(['a', 'b', 'c', 'd'].map(
+                         (letter, n) => [letter, textAt(module, module._web_option(i, n))])),
                        right: String.fromCharCode(module._web_right_answer(i)) });
     }
     const at = module._web_picture(picture.bytes.length);
