@@ -279,10 +279,12 @@ std::string trial_run(const HeadlessOptions& options, const std::filesystem::pat
 
 // A whole two-game run headless on the virtual clock: title, instructions,
 // two map loads with 21 questions each, both score screens and the replay
-// offer. Its floor is the game's own block fills: the eight clearviewports
-// of a two-game run (title, instructions, before the map, score, offer,
-// before the second map, second score, the end), the 42 blankings of the
-// question band and the two maps' putimage pixels.
+// offer. Its floor is the least work that gives the game's own block
+// fills, each contiguous area as one memset: the eight clearviewports of a
+// two-game run (title, instructions, before the map, score, offer, before
+// the second map, second score, the end), the 42 blankings of the question
+// band (rows 388 to 449, whole rows, so one area) and the two maps'
+// putimage pixels (a strip's rows, one area each).
 void BM_two_game_run(benchmark::State& state) {
     const MapFolder folder;
     const PreparedMap map = prepare_map();
@@ -307,8 +309,8 @@ void BM_two_game_run(benchmark::State& state) {
     };
     run_against_floor(state, run, [&] {
         for (int i = 0; i < 8; ++i) std::memset(screen.pixels, i, sizeof screen.pixels);
-        for (int i = 0; i < 42; ++i)
-            for (int y = 388; y <= 449; ++y) std::memset(screen.pixels[y], i, screen_width);
+        // The band's 62 rows lie back to back: one memset for each blanking.
+        for (int i = 0; i < 42; ++i) std::memset(screen.pixels[388], i, (449 - 388 + 1) * screen_width);
         map_floor(map);
         map_floor(map);
         benchmark::DoNotOptimize(screen.pixels);
