@@ -52,6 +52,10 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
 // capitals at y. Only the strokes' pixels change.
 void draw_stroked_text(Screen& target, long long x, long long y, int size, int colour, const char* text);
 
+// How many of font 2's glyph masks (one glyph at one size and pen phase)
+// this program has made so far: each is made when it is first drawn.
+int stroked_glyph_masks_made();
+
 // Text in font 0 or font 2 at size (1..max_text_size), as outtextxy draws
 // it: its top-left corner at (x, y), only the letters' pixels in colour.
 void draw_text(Screen& target, long long x, long long y, int font, int size, int colour, const char* text);
