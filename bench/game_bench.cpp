@@ -349,11 +349,15 @@ double median(std::vector<double> values) {
 // The same two-game run as a process of its own, as a player's or a
 // script's run of zelmor-replay takes it: from the spawn until it has
 // ended, the program loaded, the map picture read from a file, the waits
-// logged. Its floor starts and ends /bin/true, the least any process
-// costs; the two take turns. Counters:
+// logged. Its floors: /bin/true, the least any process costs, and a
+// program that does nothing linked to zelmor-replay's shared libraries
+// (bench/linked_nothing.cpp), what its libraries' loading and start-up
+// cost before any of the game's work; the three take turns. Counters:
 //   median_us  the run's median time (the benchmark's own is its mean)
 //   floor_us   the median time of /bin/true
 //   x_floor    median_us / floor_us
+//   linked_us  the median time of the do-nothing program
+//   x_linked   median_us / linked_us
 void BM_two_game_process(benchmark::State& state) {
     const MapFolder folder;
     if (!folder.error.empty()) {
@@ -367,6 +371,8 @@ void BM_two_game_process(benchmark::State& state) {
     char* const replay_args[] = {replay, keys.data(), nullptr};
     char true_path[] = "/bin/true";
     char* const true_args[] = {true_path, nullptr};
+    char linked_path[] = ZELMOR_LINKED_NOTHING;
+    char* const linked_args[] = {linked_path, nullptr};
     int status = 0;
     process_us(replay, replay_args, status);
     if (status != 0) {
@@ -374,7 +380,7 @@ void BM_two_game_process(benchmark::State& state) {
         state.SkipWithError(("zelmor-replay ended with status " + std::to_string(status) + ", not 0").c_str());
         return;
     }
-    std::vector<double> runs, floors;
+    std::vector<double> runs, floors, linked;
     int failed = 0;
     for (auto _ : state) {
         const double us = process_us(replay, replay_args, status);
@@ -383,16 +389,20 @@ void BM_two_game_process(benchmark::State& state) {
         runs.push_back(us);
         floors.push_back(process_us(true_path, true_args, status));
         failed += status != 0;
+        linked.push_back(process_us(linked_path, linked_args, status));
+        failed += status != 0;
     }
     std::filesystem::current_path(before);
     if (failed) {
         state.SkipWithError((std::to_string(failed) + " of the runs did not end with status 0").c_str());
         return;
     }
-    const double run = median(runs), floor = median(floors);
+    const double run = median(runs), floor = median(floors), linked_floor = median(linked);
     state.counters["median_us"] = run;
     state.counters["floor_us"] = floor;
     state.counters["x_floor"] = floor > 0 ? run / floor : 0;
+    state.counters["linked_us"] = linked_floor;
+    state.counters["x_linked"] = linked_floor > 0 ? run / linked_floor : 0;
 }
 BENCHMARK(BM_two_game_process)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
