@@ -2,7 +2,8 @@
 // per file and in all); the time from navigation to the first frame shown
 // (the end of the browser's rendering after the first draw) in headless
 // chromium, beside the same page with an empty program and a page that
-// only shows a blank canvas drawn once (the floor); the page's CPU while
+// only shows a blank canvas drawn once (the floor), on the local server and
+// under an emulated slow network, with the CPU also slowed 4 and 6 times; the page's CPU while
 // the game waits at a prompt; and the renderer's memory over restarts by
 // Play again.
 //   node bench/web_figures.mjs [RUNS] [--tables FOLDER]    (after bash web/build.sh)
@@ -53,7 +54,9 @@ try {
   // Each load in a fresh context, so nothing comes from a cache; the three
   // pages in turn, run after run, so that the machine's changes of pace
   // fall on all three alike.
-  async function firstFrames(roots) {
+  // Under a condition (below), the network and the CPU slowed by Chromium's
+  // own emulation, set before the navigation.
+  async function firstFrames(roots, condition = null) {
     const servers = await Promise.all(roots.map((root) => startServer(root)));
     const times = roots.map(() => []);
     try {
@@ -61,6 +64,14 @@ try {
         for (const [n, server] of servers.entries()) {
           const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
           const page = await context.newPage();
+          if (condition) {
+            const session = await context.newCDPSession(page);
+            await session.send('Network.enable');
+            await session.send('Network.emulateNetworkConditions', {
+              offline: false, latency: condition.latencyMs,
+              downloadThroughput: condition.downMbits * 1e6 / 8, uploadThroughput: condition.upMbits * 1e6 / 8 });
+            if (condition.cpu > 1) await session.send('Emulation.setCPUThrottlingRate', { rate: condition.cpu });
+          }
           // Nothing is asked of the page until it has long shown its frame:
           // Playwright's first question injects a script of its own, which
           // would run in the middle of the page's start.
@@ -77,13 +88,32 @@ try {
     }
     return times;
   }
-  const [game, empty, blank] = await firstFrames([siteDir, emptySite,
-                                                  join(new URL('.', import.meta.url).pathname, 'blank_page')]);
+  const pages = [siteDir, emptySite, join(new URL('.', import.meta.url).pathname, 'blank_page')];
+  const [game, empty, blank] = await firstFrames(pages);
   const spreadOf = (list) => `${median(list).toFixed(1)} ms (${Math.min(...list).toFixed(1)}-${Math.max(...list).toFixed(1)})`;
   console.log(`\nnavigation to the first frame shown, median of ${runs} interleaved (min-max):`);
   console.log(`  the game            ${spreadOf(game)}, x${(median(game) / median(blank)).toFixed(2)} the blank canvas`);
   console.log(`  the empty program   ${spreadOf(empty)}`);
   console.log(`  a blank canvas      ${spreadOf(blank)} (the floor)`);
+
+  // The same on a slow network, a phone's on a poor line (1.6 Mbit/s down,
+  // 750 kbit/s up, 150 ms round trip), alone and with the CPU slowed 4 and
+  // 6 times: the title needs the program, never the picture, so the floor
+  // stays the blank page under the same condition.
+  const slowNetwork = { latencyMs: 150, downMbits: 1.6, upMbits: 0.75 };
+  const conditions = [
+    { what: '1.6 Mbit/s, 150 ms round trip', ...slowNetwork, cpu: 1 },
+    { what: 'the same network, the CPU 4× slower', ...slowNetwork, cpu: 4 },
+    { what: 'the same network, the CPU 6× slower', ...slowNetwork, cpu: 6 },
+  ];
+  for (const condition of conditions) {
+    const [slowGame, slowEmpty, slowBlank] = await firstFrames(pages, condition);
+    Object.assign(condition, { game: slowGame, empty: slowEmpty, blank: slowBlank });
+    console.log(`\nthe same under ${condition.what}:`);
+    console.log(`  the game            ${spreadOf(slowGame)}, x${(median(slowGame) / median(slowBlank)).toFixed(2)} the blank canvas`);
+    console.log(`  the empty program   ${spreadOf(slowEmpty)}`);
+    console.log(`  a blank canvas      ${spreadOf(slowBlank)} (the floor)`);
+  }
 
   // CPU of the page's main thread while the title waits for a key.
   const server = await startServer(siteDir);
@@ -111,8 +141,8 @@ try {
     await context.close();
     const growth = await restartGrowth(server.url);
     if (tablesFolder) {
-      writeTables(tablesFolder, { game, empty, blank, wall, task: end.task - start.task, script: end.script - start.script,
-                                  growth });
+      writeTables(tablesFolder, { game, empty, blank, conditions, wall, task: end.task - start.task,
+                                  script: end.script - start.script, growth });
     }
   } finally {
     await server.close();
@@ -196,7 +226,7 @@ async function restartGrowth(url, restarts = 30) {
 }
 
 // The tables of docs/performance.md, from the figures above.
-function writeTables(folder, { game, empty, blank, wall, task, script, growth }) {
+function writeTables(folder, { game, empty, blank, conditions, wall, task, script, growth }) {
   const what = {
     'index.html': 'the page and its style',
     'zelmor.js': "the module's loader and the page's script",
@@ -233,6 +263,15 @@ function writeTables(folder, { game, empty, blank, wall, task, script, growth })
     `| the game's page | ${spread(game)}, ×${(median(game) / median(blank)).toFixed(2)} the blank canvas | ${(task * 1000).toFixed(1)} ms of browser tasks (${(100 * task / wall).toFixed(2)} %), ${(script * 1000).toFixed(1)} ms of script |`,
     `| the same page with an empty program | ${spread(empty)} | – |`,
     `| a page that shows a blank canvas drawn once (the floor) | ${spread(blank)} | – |`,
+    '',
+    'The title, the first frame shown, under Chromium\'s emulation of a slow network (and a slower CPU), each ratio'
+      + ' against the blank canvas under the same condition; the same loads, medians of the same count.',
+    '',
+    `| | ${conditions.map((c) => c.what).join(' | ')} |`,
+    `|---|${conditions.map(() => '---|').join('')}`,
+    `| the game's page | ${conditions.map((c) => `${spread(c.game)}, ×${(median(c.game) / median(c.blank)).toFixed(2)}`).join(' | ')} |`,
+    `| the same page with an empty program | ${conditions.map((c) => spread(c.empty)).join(' | ')} |`,
+    `| a blank canvas drawn once (the floor) | ${conditions.map((c) => spread(c.blank)).join(' | ')} |`,
     '',
     `The renderer's memory after a garbage collection over ${growth.restarts} restarts by Play again, each game one answer and ESC, `
       + 'its anonymous memory (and its PSS, which also counts the pages of Chromium\'s own code a restart first runs): '

@@ -15,47 +15,52 @@
 
 namespace {
 
-// Font 0's glyphs packed from their readable rows into one byte a row,
-// bit 7 the leftmost dot, once on first use.
-struct PackedFont8x8 {
-    std::uint8_t rows[font_glyph_count][8];
+// How many glyph masks, of either font, have been made so far.
+int glyph_masks_made = 0;
+
+// Font 0's glyphs: each glyph's readable rows packed into one byte a row,
+// bit 7 the leftmost dot, and spread at one size n to the 8n pixel bytes
+// each row covers, 0xff under a set dot and 0 elsewhere, held as n words
+// of eight bytes. Both are made for a glyph when it is first drawn at that
+// size: a screen of the game draws few of the 95 glyphs.
+struct BitmapGlyph {
+    std::uint8_t rows[8] = {};
+    bool packed = false;
 };
-const PackedFont8x8& packed_font8x8() {
-    static const PackedFont8x8 packed = [] {
-        PackedFont8x8 font{};
-        for (int g = 0; g < font_glyph_count; ++g)
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    if (font8x8_bit(g + font_first_code, x, y)) font.rows[g][y] |= static_cast<std::uint8_t>(0x80 >> x);
-        return font;
-    }();
-    return packed;
+const BitmapGlyph& packed_glyph(int g) {
+    static BitmapGlyph glyphs[font_glyph_count];
+    BitmapGlyph& glyph = glyphs[g];
+    if (!glyph.packed) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (font8x8_bit(g + font_first_code, x, y)) glyph.rows[y] |= static_cast<std::uint8_t>(0x80 >> x);
+        glyph.packed = true;
+    }
+    return glyph;
 }
 
-// Font 0's glyphs at one size n: each of a glyph's eight rows spread to the
-// 8n pixel bytes it covers, 0xff under a set dot and 0 elsewhere, held as n
-// words of eight bytes; made once per size, on first use.
-struct BitmapMasks {
-    std::vector<std::uint64_t> rows;  // [glyph][row][word]
+struct BitmapMask {
+    std::uint64_t rows[8 * max_text_size];  // [row][word], n words a row
+    bool made = false;
 };
-
-const BitmapMasks& bitmap_masks(int n) {
-    static std::unique_ptr<BitmapMasks> cache[max_text_size + 1];
-    std::unique_ptr<BitmapMasks>& slot = cache[n];
-    if (!slot) {
-        slot = std::make_unique<BitmapMasks>();
-        slot->rows.resize(static_cast<std::size_t>(font_glyph_count * 8 * n));
-        const PackedFont8x8& font = packed_font8x8();
-        for (int g = 0; g < font_glyph_count; ++g)
-            for (int gy = 0; gy < 8; ++gy) {
-                const auto dot = static_cast<std::size_t>(n);
-                std::uint8_t bytes[8 * max_text_size] = {};
-                for (int gx = 0; gx < 8; ++gx)
-                    if (font.rows[g][gy] & (0x80u >> gx)) std::memset(bytes + gx * n, 0xff, dot);
-                std::memcpy(&slot->rows[static_cast<std::size_t>(g * 8 + gy) * dot], bytes, 8 * dot);
-            }
+const BitmapMask& bitmap_mask(int g, int n) {
+    static std::unique_ptr<BitmapMask[]> cache[max_text_size + 1];
+    std::unique_ptr<BitmapMask[]>& slot = cache[n];
+    if (!slot) slot = std::make_unique<BitmapMask[]>(font_glyph_count);
+    BitmapMask& mask = slot[g];
+    if (!mask.made) {
+        const BitmapGlyph& glyph = packed_glyph(g);
+        const auto dot = static_cast<std::size_t>(n);
+        for (int gy = 0; gy < 8; ++gy) {
+            std::uint8_t bytes[8 * max_text_size] = {};
+            for (int gx = 0; gx < 8; ++gx)
+                if (glyph.rows[gy] & (0x80u >> gx)) std::memset(bytes + gx * n, 0xff, dot);
+            std::memcpy(&mask.rows[static_cast<std::size_t>(gy) * dot], bytes, 8 * dot);
+        }
+        mask.made = true;
+        ++glyph_masks_made;
     }
-    return *slot;
+    return mask;
 }
 
 // Font 2's glyphs as masks: for one size and one pen phase, the pixels
@@ -98,8 +103,6 @@ static_assert((stroked_units_per_size - 1 + stroked_max_advance * max_text_size 
                       stroked_units_per_size <
                   max_mask_side);
 static_assert((max_mask_side - 1) * screen_width + max_mask_side - 1 <= std::numeric_limits<MaskPixel>::max());
-
-int glyph_masks_made = 0;
 
 void draw_mask(GlyphMask& mask, int g, int size, int phase) {
     // Rounded to nearest like stroked_pixels; every design unit is >= 0.
@@ -204,14 +207,12 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
     if (y >= screen_height || y + 8 * n <= 0) return;
     const bool rows_inside = y >= 0 && y + 8 * n <= screen_height;
     const std::uint64_t colour_bytes = 0x0101010101010101ull * static_cast<std::uint8_t>(colour);
-    const BitmapMasks& masks = bitmap_masks(n);
-    const PackedFont8x8& font = packed_font8x8();
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s && x < screen_width; ++s) {
         if (!has_glyph(*s)) continue;
         const int g = *s - font_first_code;
         if (rows_inside && x >= 0 && x + 8 * n <= screen_width) {
             std::uint8_t* row = &target.pixels[0][0] + y * screen_width + x;
-            const std::uint64_t* mask = &masks.rows[static_cast<std::size_t>(g * 8 * n)];
+            const std::uint64_t* mask = bitmap_mask(g, n).rows;
             for (int gy = 0; gy < 8; ++gy, mask += n)
                 for (int r = 0; r < n; ++r, row += screen_width)
                     for (int w = 0; w < n; ++w) {
@@ -222,7 +223,7 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
                     }
         } else if (x + 8 * n > 0) {
             for (int gy = 0; gy < 8; ++gy) {
-                const unsigned row = font.rows[g][gy];
+                const unsigned row = packed_glyph(g).rows[gy];
                 for (int gx = 0; gx < 8;) {
                     if (!(row & (0x80u >> gx))) {
                         ++gx;
@@ -239,7 +240,7 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
     }
 }
 
-int stroked_glyph_masks_made() { return glyph_masks_made; }
+int glyph_masks_made_so_far() { return glyph_masks_made; }
 
 void draw_text(Screen& target, long long x, long long y, int font, int size, int colour, const char* text) {
     if (font == 0)
