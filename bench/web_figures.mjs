@@ -12,7 +12,7 @@
 // (bench/web_figures.sh puts them there). Reports only; never fails on a figure.
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { extname, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { buildDir, launchBrowser, siteDir, startServer, waitForEnd, waitForWaits } from '../tests/web/support.mjs';
 
@@ -55,9 +55,12 @@ try {
   // pages in turn, run after run, so that the machine's changes of pace
   // fall on all three alike.
   // Under a condition (below), the network and the CPU slowed by Chromium's
-  // own emulation, set before the navigation.
+  // own emulation, set before the navigation. The files go out as
+  // web/nginx.conf has them served: the page, the scripts, the program and
+  // the picture under gzip (level 6) when the browser takes it, the rest as
+  // they are; on a slow line the bytes sent are most of the time.
   async function firstFrames(roots, condition = null) {
-    const servers = await Promise.all(roots.map((root) => startServer(root)));
+    const servers = await Promise.all(roots.map((root) => startServer(root, { answers: gzipAnswers(root) })));
     const times = roots.map(() => []);
     try {
       for (let i = 0; i < runs + 1; ++i) {
@@ -225,6 +228,30 @@ async function restartGrowth(url, restarts = 30) {
   }
 }
 
+// Answers for startServer that send root's page, scripts, program and
+// picture compressed, as web/nginx.conf does, to a browser that takes gzip.
+function gzipAnswers(root) {
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+                  '.wasm': 'application/wasm', '.bgi': 'application/octet-stream' };
+  const answers = {};
+  for (const name of readdirSync(root)) {
+    const type = types[extname(name)];
+    const file = join(root, name);
+    if (!type || !statSync(file).isFile()) continue;
+    const raw = readFileSync(file);
+    const packed = gzipSync(raw, { level: 6 });
+    const answer = (request, response) => {
+      const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] || '');
+      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-cache', Vary: 'Accept-Encoding',
+                                ...(gzip ? { 'Content-Encoding': 'gzip' } : {}) });
+      response.end(gzip ? packed : raw);
+    };
+    answers['/' + name] = answer;
+    if (name === 'index.html') answers['/'] = answer;
+  }
+  return answers;
+}
+
 // The tables of docs/performance.md, from the figures above.
 function writeTables(folder, { game, empty, blank, conditions, wall, task, script, growth }) {
   const what = {
@@ -256,7 +283,7 @@ function writeTables(folder, { game, empty, blank, conditions, wall, task, scrip
   const ms = (v) => `${v.toFixed(0)} ms`;
   const spread = (list) => `${ms(median(list))} (${Math.min(...list).toFixed(0)}–${Math.max(...list).toFixed(0)})`;
   const start = [
-    `Headless Chromium, a server on 127.0.0.1, each load in a fresh browser context so that nothing comes from a cache, the three pages in turn; medians of ${runs} loads of each (least–most).`,
+    `Headless Chromium, a server on 127.0.0.1 that compresses as web/nginx.conf has it, each load in a fresh browser context so that nothing comes from a cache, the three pages in turn; medians of ${runs} loads of each (least–most).`,
     '',
     `| | Navigation to the first frame shown | CPU while the title waits (${wall.toFixed(0)} s) |`,
     '|---|---|---|',

@@ -632,6 +632,13 @@
       namingSlowFiles = true;
       sayFilesOnTheirWay();
     }, 1000);
+    // What the server said of the picture is the page's to tell as soon as
+    // the fetch settles (the loader, which waits for it, comes later).
+    visitPicture().then((picture) => {
+      if (run !== report.runs) return;
+      report.picture = picture.said;
+      pictureFirst = !!picture.first;
+    });
     let program;
     try {
       program = await visitProgram();
