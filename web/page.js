@@ -632,6 +632,7 @@
       namingSlowFiles = true;
       sayFilesOnTheirWay();
     }, 1000);
+    const programComing = visitProgram();
     // What the server said of the picture is the page's to tell as soon as
     // the fetch settles (the loader, which waits for it, comes later).
     visitPicture().then((picture) => {
@@ -641,7 +642,7 @@
     });
     let program;
     try {
-      program = await visitProgram();
+      program = await programComing;
     } finally {
       clearTimeout(slow);
       namingSlowFiles = false;

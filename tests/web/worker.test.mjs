@@ -63,8 +63,8 @@ describe('a server that stops answering: the cached picture plays', () => {
         const { page, problems } = await visitToFirstQuestion(context, server.url);
         server.answers['/zelpic.bgi'] = c.answer;
         await page.reload();
-        // The title too waits for the picture; it comes once the worker
-        // has given up on the server.
+        // The title and the instructions need no picture; the map comes
+        // once the worker has given up on the server.
         await playToFirstQuestion(page, expected);
         assert.match(await said(page), keptAfter(`no answer for ${idleLimit / 1000} s`));
         assert.deepEqual(problems, []);
@@ -85,11 +85,14 @@ describe('a server that stops answering: the cached picture plays', () => {
       await putInCache(page, 'zelpic.bgi', null);
       server.answers['/zelpic.bgi'] = () => {};
       await page.reload();
+      // The title and the instructions play; the map waits for its picture.
+      await pressAtWaits(page, 'xx');
       const fetching = `Fetching the map picture ${server.url}zelpic.bgi …`;
       await page.waitForFunction((text) => document.querySelector('#message').textContent === text, fetching);
       await page.waitForTimeout(idleLimit + 1000);
       assert.equal(await page.textContent('#message'), fetching);
-      assert.deepEqual(await page.evaluate(() => [window.zelmorPage.frames, window.zelmorPage.waits]), [0, []]);
+      assert.deepEqual(await page.evaluate(() => [window.zelmorPage.waits, window.zelmorPage.status]),
+                       [['key', 'key'], null]);
       assert.deepEqual(problems, []);
       await context.close();
     } finally {
@@ -123,7 +126,7 @@ describe('a server that stops answering: the cached picture plays', () => {
       };
       const started = Date.now();
       await page.reload();
-      await waitForWaits(page, 1);
+      await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.picture !== '');
       assert.ok(Date.now() - started >= 1.5 * idleLimit, 'the picture came in its own time');
       assert.match(await said(page), new RegExp(`: 200 OK, ${other.length} bytes\\.$`));
       await playToFirstQuestion(page, expected);
