@@ -528,6 +528,11 @@
   // (or null) and what the server said, or what is wrong with its file.
   async function loadProgram() {
     const file = await fetchNamed('the program', 'zelmor.wasm');
+    // The picture is asked for once the program's bytes are here, so that
+    // on a slow line it takes none of the program's share: the title needs
+    // the program alone, and the player is still on it when the picture comes.
+    // Without the program there is no game to read it.
+    if (file.bytes) visitPicture();
     if (!file.bytes) return { compiled: null, said: file.said, sandboxed: file.sandboxed };
     const webPage = webPageInstead(file, 'the program');
     if (webPage) return { compiled: null, said: webPage };
@@ -558,7 +563,6 @@
   let pictureOfVisit = null;
   function visitProgram() {
     if (!programOfVisit) programOfVisit = loadProgram();
-    if (!pictureOfVisit) pictureOfVisit = fetchPicture();
     return programOfVisit;
   }
   function visitPicture() {
@@ -632,21 +636,21 @@
       namingSlowFiles = true;
       sayFilesOnTheirWay();
     }, 1000);
-    const programComing = visitProgram();
+    let program;
+    try {
+      program = await visitProgram();
+    } finally {
+      clearTimeout(slow);
+      namingSlowFiles = false;
+    }
     // What the server said of the picture is the page's to tell as soon as
-    // the fetch settles (the loader, which waits for it, comes later).
+    // the fetch settles (the loader, which waits for it, comes later). A
+    // game after one whose picture failed asks for it anew here.
     visitPicture().then((picture) => {
       if (run !== report.runs) return;
       report.picture = picture.said;
       pictureFirst = !!picture.first;
     });
-    let program;
-    try {
-      program = await programComing;
-    } finally {
-      clearTimeout(slow);
-      namingSlowFiles = false;
-    }
     if (run !== report.runs) return;
     if (!program.compiled && program.sandboxed) {
       cannotLoadHere(program.said);

@@ -127,8 +127,9 @@ describe('a file that stalls on its way is named on the page as itself', () => {
       said: (url) => `Fetching the map picture ${url}zelpic.bgi …` },
     { name: 'the program', answers: { '/zelmor.wasm': stalled(program) }, keys: '',
       said: (url) => `Fetching the program ${url}zelmor.wasm …` },
+    // The picture is asked for only once the program has come.
     { name: 'both', answers: { '/zelpic.bgi': stalled(picture), '/zelmor.wasm': stalled(program) }, keys: '',
-      said: (url) => `Fetching the program ${url}zelmor.wasm …\nFetching the map picture ${url}zelpic.bgi …` },
+      said: (url) => `Fetching the program ${url}zelmor.wasm …` },
   ];
   for (const c of cases) {
     test(c.name, async () => {
@@ -146,6 +147,7 @@ describe('a file that stalls on its way is named on the page as itself', () => {
         assert.deepEqual(waits, [...c.keys].map(() => 'key'));
         assert.equal(frames > 0, c.keys !== '', `${frames} frames drawn`);
         assert.equal(status, null);
+        assert.equal(own.log.includes('/zelpic.bgi'), c.keys !== '', `asked: ${own.log}`);
         assert.deepEqual(realProblems(problems), []);
         await context.close();
       } finally {
