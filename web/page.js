@@ -643,14 +643,6 @@
       clearTimeout(slow);
       namingSlowFiles = false;
     }
-    // What the server said of the picture is the page's to tell as soon as
-    // the fetch settles (the loader, which waits for it, comes later). A
-    // game after one whose picture failed asks for it anew here.
-    visitPicture().then((picture) => {
-      if (run !== report.runs) return;
-      report.picture = picture.said;
-      pictureFirst = !!picture.first;
-    });
     if (run !== report.runs) return;
     if (!program.compiled && program.sandboxed) {
       cannotLoadHere(program.said);
@@ -660,6 +652,14 @@
       cannotLoad(program.said);
       return;
     }
+    // What the server said of the picture is the page's to tell as soon as
+    // the fetch settles (the loader, which waits for it, comes later). A
+    // game after one whose picture failed asks for it anew here.
+    visitPicture().then((picture) => {
+      if (run !== report.runs) return;
+      report.picture = picture.said;
+      pictureFirst = !!picture.first;
+    });
     let module;
     try {
       module = await newProgram(program.compiled, run);
