@@ -125,6 +125,11 @@ def benchmarks(game_json, scaler_json, out_folder):
         time, taken = game_time(run)
         rows.append([what, f"{number(time)} µs{taken}",
                      f"{number(run['floor_us'])} µs: {floor(run)}", ratio(run["x_floor"])])
+        if "linked_us" in run:
+            rows.append(["the same process run against its libraries' own start and end",
+                         f"{number(time)} µs{taken}",
+                         f"{number(run['linked_us'])} µs: starting and ending a program that does nothing,"
+                         " linked to `zelmor-replay`'s shared libraries", ratio(run["x_linked"])])
     with open(os.path.join(out_folder, "game.md"), "w", encoding="utf-8") as out:
         out.write(measured_on(game) + "\n\n" + table(["Benchmark", "Time", "Floor", "Ratio"], rows) + "\n")
 

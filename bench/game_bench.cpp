@@ -279,10 +279,12 @@ std::string trial_run(const HeadlessOptions& options, const std::filesystem::pat
 
 // A whole two-game run headless on the virtual clock: title, instructions,
 // two map loads with 21 questions each, both score screens and the replay
-// offer. Its floor is the game's own block fills: the eight clearviewports
-// of a two-game run (title, instructions, before the map, score, offer,
-// before the second map, second score, the end), the 42 blankings of the
-// question band and the two maps' putimage pixels.
+// offer. Its floor is the least work that gives the game's own block
+// fills, each contiguous area as one memset: the eight clearviewports of a
+// two-game run (title, instructions, before the map, score, offer, before
+// the second map, second score, the end), the 42 blankings of the question
+// band (rows 388 to 449, whole rows, so one area) and the two maps'
+// putimage pixels (a strip's rows, one area each).
 void BM_two_game_run(benchmark::State& state) {
     const MapFolder folder;
     const PreparedMap map = prepare_map();
@@ -307,8 +309,8 @@ void BM_two_game_run(benchmark::State& state) {
     };
     run_against_floor(state, run, [&] {
         for (int i = 0; i < 8; ++i) std::memset(screen.pixels, i, sizeof screen.pixels);
-        for (int i = 0; i < 42; ++i)
-            for (int y = 388; y <= 449; ++y) std::memset(screen.pixels[y], i, screen_width);
+        // The band's 62 rows lie back to back: one memset for each blanking.
+        for (int i = 0; i < 42; ++i) std::memset(screen.pixels[388], i, (449 - 388 + 1) * screen_width);
         map_floor(map);
         map_floor(map);
         benchmark::DoNotOptimize(screen.pixels);
@@ -347,11 +349,15 @@ double median(std::vector<double> values) {
 // The same two-game run as a process of its own, as a player's or a
 // script's run of zelmor-replay takes it: from the spawn until it has
 // ended, the program loaded, the map picture read from a file, the waits
-// logged. Its floor starts and ends /bin/true, the least any process
-// costs; the two take turns. Counters:
+// logged. Its floors: /bin/true, the least any process costs, and a
+// program that does nothing linked to zelmor-replay's shared libraries
+// (bench/linked_nothing.cpp), what its libraries' loading and start-up
+// cost before any of the game's work; the three take turns. Counters:
 //   median_us  the run's median time (the benchmark's own is its mean)
 //   floor_us   the median time of /bin/true
 //   x_floor    median_us / floor_us
+//   linked_us  the median time of the do-nothing program
+//   x_linked   median_us / linked_us
 void BM_two_game_process(benchmark::State& state) {
     const MapFolder folder;
     if (!folder.error.empty()) {
@@ -365,6 +371,8 @@ void BM_two_game_process(benchmark::State& state) {
     char* const replay_args[] = {replay, keys.data(), nullptr};
     char true_path[] = "/bin/true";
     char* const true_args[] = {true_path, nullptr};
+    char linked_path[] = ZELMOR_LINKED_NOTHING;
+    char* const linked_args[] = {linked_path, nullptr};
     int status = 0;
     process_us(replay, replay_args, status);
     if (status != 0) {
@@ -372,7 +380,7 @@ void BM_two_game_process(benchmark::State& state) {
         state.SkipWithError(("zelmor-replay ended with status " + std::to_string(status) + ", not 0").c_str());
         return;
     }
-    std::vector<double> runs, floors;
+    std::vector<double> runs, floors, linked;
     int failed = 0;
     for (auto _ : state) {
         const double us = process_us(replay, replay_args, status);
@@ -381,16 +389,20 @@ void BM_two_game_process(benchmark::State& state) {
         runs.push_back(us);
         floors.push_back(process_us(true_path, true_args, status));
         failed += status != 0;
+        linked.push_back(process_us(linked_path, linked_args, status));
+        failed += status != 0;
     }
     std::filesystem::current_path(before);
     if (failed) {
         state.SkipWithError((std::to_string(failed) + " of the runs did not end with status 0").c_str());
         return;
     }
-    const double run = median(runs), floor = median(floors);
+    const double run = median(runs), floor = median(floors), linked_floor = median(linked);
     state.counters["median_us"] = run;
     state.counters["floor_us"] = floor;
     state.counters["x_floor"] = floor > 0 ? run / floor : 0;
+    state.counters["linked_us"] = linked_floor;
+    state.counters["x_linked"] = linked_floor > 0 ? run / linked_floor : 0;
 }
 BENCHMARK(BM_two_game_process)->Unit(benchmark::kMicrosecond)->UseManualTime();
 

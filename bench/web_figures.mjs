@@ -2,7 +2,8 @@
 // per file and in all); the time from navigation to the first frame shown
 // (the end of the browser's rendering after the first draw) in headless
 // chromium, beside the same page with an empty program and a page that
-// only shows a blank canvas drawn once (the floor); the page's CPU while
+// only shows a blank canvas drawn once (the floor), on the local server and
+// under an emulated slow network, with the CPU also slowed 4 and 6 times; the page's CPU while
 // the game waits at a prompt; and the renderer's memory over restarts by
 // Play again.
 //   node bench/web_figures.mjs [RUNS] [--tables FOLDER]    (after bash web/build.sh)
@@ -11,7 +12,7 @@
 // (bench/web_figures.sh puts them there). Reports only; never fails on a figure.
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { extname, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { buildDir, launchBrowser, siteDir, startServer, waitForEnd, waitForWaits } from '../tests/web/support.mjs';
 
@@ -53,14 +54,27 @@ try {
   // Each load in a fresh context, so nothing comes from a cache; the three
   // pages in turn, run after run, so that the machine's changes of pace
   // fall on all three alike.
-  async function firstFrames(roots) {
-    const servers = await Promise.all(roots.map((root) => startServer(root)));
+  // Under a condition (below), the network and the CPU slowed by Chromium's
+  // own emulation, set before the navigation. The files go out as
+  // web/nginx.conf has them served: the page, the scripts, the program and
+  // the picture under gzip (level 6) when the browser takes it, the rest as
+  // they are; on a slow line the bytes sent are most of the time.
+  async function firstFrames(roots, condition = null) {
+    const servers = await Promise.all(roots.map((root) => startServer(root, { answers: gzipAnswers(root) })));
     const times = roots.map(() => []);
     try {
       for (let i = 0; i < runs + 1; ++i) {
         for (const [n, server] of servers.entries()) {
           const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
           const page = await context.newPage();
+          if (condition) {
+            const session = await context.newCDPSession(page);
+            await session.send('Network.enable');
+            await session.send('Network.emulateNetworkConditions', {
+              offline: false, latency: condition.latencyMs,
+              downloadThroughput: condition.downMbits * 1e6 / 8, uploadThroughput: condition.upMbits * 1e6 / 8 });
+            if (condition.cpu > 1) await session.send('Emulation.setCPUThrottlingRate', { rate: condition.cpu });
+          }
           // Nothing is asked of the page until it has long shown its frame:
           // Playwright's first question injects a script of its own, which
           // would run in the middle of the page's start.
@@ -77,13 +91,32 @@ try {
     }
     return times;
   }
-  const [game, empty, blank] = await firstFrames([siteDir, emptySite,
-                                                  join(new URL('.', import.meta.url).pathname, 'blank_page')]);
+  const pages = [siteDir, emptySite, join(new URL('.', import.meta.url).pathname, 'blank_page')];
+  const [game, empty, blank] = await firstFrames(pages);
   const spreadOf = (list) => `${median(list).toFixed(1)} ms (${Math.min(...list).toFixed(1)}-${Math.max(...list).toFixed(1)})`;
   console.log(`\nnavigation to the first frame shown, median of ${runs} interleaved (min-max):`);
   console.log(`  the game            ${spreadOf(game)}, x${(median(game) / median(blank)).toFixed(2)} the blank canvas`);
   console.log(`  the empty program   ${spreadOf(empty)}`);
   console.log(`  a blank canvas      ${spreadOf(blank)} (the floor)`);
+
+  // The same on a slow network, a phone's on a poor line (1.6 Mbit/s down,
+  // 750 kbit/s up, 150 ms round trip), alone and with the CPU slowed 4 and
+  // 6 times: the title needs the program, never the picture, so the floor
+  // stays the blank page under the same condition.
+  const slowNetwork = { latencyMs: 150, downMbits: 1.6, upMbits: 0.75 };
+  const conditions = [
+    { what: '1.6 Mbit/s, 150 ms round trip', ...slowNetwork, cpu: 1 },
+    { what: 'the same network, the CPU 4× slower', ...slowNetwork, cpu: 4 },
+    { what: 'the same network, the CPU 6× slower', ...slowNetwork, cpu: 6 },
+  ];
+  for (const condition of conditions) {
+    const [slowGame, slowEmpty, slowBlank] = await firstFrames(pages, condition);
+    Object.assign(condition, { game: slowGame, empty: slowEmpty, blank: slowBlank });
+    console.log(`\nthe same under ${condition.what}:`);
+    console.log(`  the game            ${spreadOf(slowGame)}, x${(median(slowGame) / median(slowBlank)).toFixed(2)} the blank canvas`);
+    console.log(`  the empty program   ${spreadOf(slowEmpty)}`);
+    console.log(`  a blank canvas      ${spreadOf(slowBlank)} (the floor)`);
+  }
 
   // CPU of the page's main thread while the title waits for a key.
   const server = await startServer(siteDir);
@@ -111,8 +144,8 @@ try {
     await context.close();
     const growth = await restartGrowth(server.url);
     if (tablesFolder) {
-      writeTables(tablesFolder, { game, empty, blank, wall, task: end.task - start.task, script: end.script - start.script,
-                                  growth });
+      writeTables(tablesFolder, { game, empty, blank, conditions, wall, task: end.task - start.task,
+                                  script: end.script - start.script, growth });
     }
   } finally {
     await server.close();
@@ -195,8 +228,32 @@ async function restartGrowth(url, restarts = 30) {
   }
 }
 
+// Answers for startServer that send root's page, scripts, program and
+// picture compressed, as web/nginx.conf does, to a browser that takes gzip.
+function gzipAnswers(root) {
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+                  '.wasm': 'application/wasm', '.bgi': 'application/octet-stream' };
+  const answers = {};
+  for (const name of readdirSync(root)) {
+    const type = types[extname(name)];
+    const file = join(root, name);
+    if (!type || !statSync(file).isFile()) continue;
+    const raw = readFileSync(file);
+    const packed = gzipSync(raw, { level: 6 });
+    const answer = (request, response) => {
+      const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] || '');
+      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-cache', Vary: 'Accept-Encoding',
+                                ...(gzip ? { 'Content-Encoding': 'gzip' } : {}) });
+      response.end(gzip ? packed : raw);
+    };
+    answers['/' + name] = answer;
+    if (name === 'index.html') answers['/'] = answer;
+  }
+  return answers;
+}
+
 // The tables of docs/performance.md, from the figures above.
-function writeTables(folder, { game, empty, blank, wall, task, script, growth }) {
+function writeTables(folder, { game, empty, blank, conditions, wall, task, script, growth }) {
   const what = {
     'index.html': 'the page and its style',
     'zelmor.js': "the module's loader and the page's script",
@@ -226,13 +283,22 @@ function writeTables(folder, { game, empty, blank, wall, task, script, growth })
   const ms = (v) => `${v.toFixed(0)} ms`;
   const spread = (list) => `${ms(median(list))} (${Math.min(...list).toFixed(0)}–${Math.max(...list).toFixed(0)})`;
   const start = [
-    `Headless Chromium, a server on 127.0.0.1, each load in a fresh browser context so that nothing comes from a cache, the three pages in turn; medians of ${runs} loads of each (least–most).`,
+    `Headless Chromium, a server on 127.0.0.1 that compresses as web/nginx.conf has it, each load in a fresh browser context so that nothing comes from a cache, the three pages in turn; medians of ${runs} loads of each (least–most).`,
     '',
     `| | Navigation to the first frame shown | CPU while the title waits (${wall.toFixed(0)} s) |`,
     '|---|---|---|',
     `| the game's page | ${spread(game)}, ×${(median(game) / median(blank)).toFixed(2)} the blank canvas | ${(task * 1000).toFixed(1)} ms of browser tasks (${(100 * task / wall).toFixed(2)} %), ${(script * 1000).toFixed(1)} ms of script |`,
     `| the same page with an empty program | ${spread(empty)} | – |`,
     `| a page that shows a blank canvas drawn once (the floor) | ${spread(blank)} | – |`,
+    '',
+    'The title, the first frame shown, under Chromium\'s emulation of a slow network (and a slower CPU), each ratio'
+      + ' against the blank canvas under the same condition; the same loads, medians of the same count.',
+    '',
+    `| | ${conditions.map((c) => c.what).join(' | ')} |`,
+    `|---|${conditions.map(() => '---|').join('')}`,
+    `| the game's page | ${conditions.map((c) => `${spread(c.game)}, ×${(median(c.game) / median(c.blank)).toFixed(2)}`).join(' | ')} |`,
+    `| the same page with an empty program | ${conditions.map((c) => spread(c.empty)).join(' | ')} |`,
+    `| a blank canvas drawn once (the floor) | ${conditions.map((c) => spread(c.blank)).join(' | ')} |`,
     '',
     `The renderer's memory after a garbage collection over ${growth.restarts} restarts by Play again, each game one answer and ESC, `
       + 'its anonymous memory (and its PSS, which also counts the pages of Chromium\'s own code a restart first runs): '

@@ -132,6 +132,34 @@
         if (window.zelmorKeepFrames) report.frameAt[report.waits.length] = canvasRgb();
       },
       awaitKey(resolve) { wakeKey = resolve; },
+      // The loader's open waits for this: the picture's fetch settled, its
+      // bytes put into the program's memory, the source its loader reads
+      // the picture from (without them, the loader finds none).
+      // A picture still on its way after a second of this wait is named,
+      // as the page names a slow file before the game starts.
+      async picture(module) {
+        const slow = setTimeout(() => {
+          if (stale()) return;
+          namingSlowFiles = true;
+          sayFilesOnTheirWay();
+        }, 1000);
+        let picture;
+        try {
+          picture = await visitPicture();
+        } finally {
+          clearTimeout(slow);
+          if (namingSlowFiles && !stale()) say(escapeHint);
+          namingSlowFiles = false;
+        }
+        if (stale()) return;
+        report.picture = picture.said;
+        pictureFirst = !!picture.first;
+        pictureBytes = picture.bytes;
+        if (picture.bytes) {
+          const at = module._web_picture(picture.bytes.length);
+          if (at) module.HEAPU8.set(picture.bytes, at);
+        }
+      },
       // The question's text, its line of choices as drawn, and its
       // options by letter ({ a: 'Oxville', ... }), as the game tells them.
       asked(number, question, choices, options) {
@@ -496,6 +524,11 @@
   // (or null) and what the server said, or what is wrong with its file.
   async function loadProgram() {
     const file = await fetchNamed('the program', 'zelmor.wasm');
+    // The picture is asked for once the program's bytes are here, so that
+    // on a slow line it takes none of the program's share: the title needs
+    // the program alone, and the player is still on it when the picture comes.
+    // Without the program there is no game to read it.
+    if (file.bytes) visitPicture();
     if (!file.bytes) return { compiled: null, said: file.said, sandboxed: file.sandboxed };
     const webPage = webPageInstead(file, 'the program');
     if (webPage) return { compiled: null, said: webPage };
@@ -516,24 +549,28 @@
   }
 
   // The program and the picture of this visit: fetched once, at the first
-  // start. Every game of the visit, Play again's too, is a new instance of
-  // that compiled program with that picture, and asks nothing of the server:
-  // a new build put there meanwhile is never mixed with this page's script.
-  // Only a picture the game could not read is fetched again (see
-  // forgetFaultyPicture).
-  let visitProgram = null;
-  let visitPicture = null;
-  function visitFiles() {
-    if (!visitProgram) visitProgram = loadProgram();
-    if (!visitPicture) visitPicture = fetchPicture();
-    return Promise.all([visitProgram, visitPicture]);
+  // start, side by side. Every game of the visit, Play again's too, is a new
+  // instance of that compiled program with that picture, and asks nothing of
+  // the server: a new build put there meanwhile is never mixed with this
+  // page's script. Only a picture the game could not read is fetched again
+  // (see forgetFaultyPicture). A game starts once its program is compiled,
+  // its picture still on its way: the loader waits for it (page.picture).
+  let programOfVisit = null;
+  let pictureOfVisit = null;
+  function visitProgram() {
+    if (!programOfVisit) programOfVisit = loadProgram();
+    return programOfVisit;
+  }
+  function visitPicture() {
+    if (!pictureOfVisit) pictureOfVisit = fetchPicture();
+    return pictureOfVisit;
   }
 
   // A game that ended on its picture (missing, damaged, cut short, or
   // never come) leaves the next game to fetch it anew: the server may have
   // been mended meanwhile, and the same bytes would only fail again.
   function forgetFaultyPicture(status) {
-    if (status === 2) visitPicture = null;
+    if (status === 2) pictureOfVisit = null;
   }
 
   // A new instance of the compiled program, the module around it made by
@@ -596,9 +633,8 @@
       sayFilesOnTheirWay();
     }, 1000);
     let program;
-    let picture;
     try {
-      [program, picture] = await visitFiles();
+      program = await visitProgram();
     } finally {
       clearTimeout(slow);
       namingSlowFiles = false;
@@ -612,6 +648,14 @@
       cannotLoad(program.said);
       return;
     }
+    // What the server said of the picture is the page's to tell as soon as
+    // the fetch settles (the loader, which waits for it, comes later). A
+    // game after one whose picture failed asks for it anew here.
+    visitPicture().then((picture) => {
+      if (run !== report.runs) return;
+      report.picture = picture.said;
+      pictureFirst = !!picture.first;
+    });
     let module;
     try {
       module = await newProgram(program.compiled, run);
@@ -622,15 +666,6 @@
     }
     if (run !== report.runs) return;
     say(escapeHint);
-    report.picture = picture.said;
-    pictureFirst = !!picture.first;
-    // The picture goes into the program's memory, the source its loader
-    // reads the picture from; without one, the loader finds none.
-    pictureBytes = picture.bytes;
-    if (picture.bytes) {
-      const at = module._web_picture(picture.bytes.length);
-      if (at) module.HEAPU8.set(picture.bytes, at);
-    }
     // (The start-up figures' empty program asks no question.)
     questionCount = module._web_question_count ? module._web_question_count() : 0;
     game = module;

@@ -4,6 +4,7 @@
 // display, so a game that went on to start its window would end with 255
 // ("cannot start graphics") instead.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -427,6 +429,53 @@ TEST_F(CommandLine, ReplayLogThatCannotBeWrittenIsAnError) {
         const RunResult unsaid = run_program_with(argv, closed);
         EXPECT_EQ(unsaid.status, 64) << "standard error closed";
         EXPECT_EQ(unsaid.out, "");
+    }
+}
+
+// zelmor-replay's log is buffered: a run's lines go out when the buffer
+// fills and at the end, not one write a line, so a whole game's log (46
+// lines without --trace, some hundreds with it) costs a write or two
+// per 64 KiB of it. Seen through strace, which counts the writes into
+// standard error; the log itself must come out whole all the same.
+TEST_F(CommandLine, ReplayLogGoesOutInFewWrites) {
+    ASSERT_EQ(access("/usr/bin/strace", X_OK), 0) << "strace, which counts the writes, is not in /usr/bin";
+    const std::string whole_game = "xx" + std::string(21, 'a') + "xn";
+    const std::string calls =
+        (std::filesystem::temp_directory_path() / ("replay-writes-" + std::to_string(getpid()))).string();
+    for (const bool trace : {false, true}) {
+        SCOPED_TRACE(trace ? "with --trace" : "the waits alone");
+        // LeakSanitizer cannot run under ptrace: a sanitized build looks for no leak here.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> argv{"/usr/bin/strace",
+                                      "-qq",
+                                      "-E",
+                                      std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0",
+                                      "-o",
+                                      calls,
+                                      "-e",
+                                      "trace=write,writev",
+                                      ZELMOR_REPLAY};
+        if (trace) argv.push_back("--trace");
+        argv.push_back(whole_game);
+        RunSettings settings;
+        settings.cwd = ZELMOR_BINARY_DIR;
+        settings.timeout_s = 30;
+        const RunResult run = run_program_with(argv, settings);
+        std::ifstream in(calls);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::filesystem::remove(calls);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::size_t into_stderr = 0;
+        for (std::size_t at = log.find("write(2,"); at != std::string::npos; at = log.find("write(2,", at + 1))
+            ++into_stderr;
+        for (std::size_t at = log.find("writev(2,"); at != std::string::npos; at = log.find("writev(2,", at + 1))
+            ++into_stderr;
+        std::size_t lines = 0;
+        for (char c : run.err) lines += c == '\n';
+        EXPECT_GE(lines, 40u) << "a whole game logs a line for each wait";
+        EXPECT_NE(run.err.find("\tpause 2000\n"), std::string::npos) << run.err;
+        EXPECT_LE(into_stderr, 2 * (run.err.size() / 65536 + 1)) << into_stderr << " writes for " << lines << " lines";
     }
 }
 

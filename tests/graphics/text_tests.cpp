@@ -248,4 +248,26 @@ TEST_F(Graphics, TextFarOffTheScreenDrawsNothing) {
     }
 }
 
+// Both fonts' masks are made glyph by glyph as each is first drawn at a
+// size (and, for font 2, a pen phase), never a whole font's at once: the
+// game draws few of the 95 glyphs at each of its sizes, and making them all
+// costs more than a whole game's drawing. A mask made is kept, and the
+// letters it draws are the same either way (the tests above).
+TEST_F(Graphics, AGlyphsMaskIsMadeWhenTheGlyphIsFirstDrawnAtItsSize) {
+    for (const int font : {0, 2})
+        for (const int size : {2, 6, 8}) {
+            SCOPED_TRACE("font " + std::to_string(font) + " size " + std::to_string(size));
+            const int before = glyph_masks_made_so_far();
+            draw_text(screen, 10, 100, font, size, 14, "W");
+            const int first = glyph_masks_made_so_far();
+            EXPECT_LE(first - before, 1) << "drawing one W made other glyphs' masks";
+            draw_text(screen, 10, 200, font, size, 14, "W");
+            EXPECT_EQ(glyph_masks_made_so_far(), first) << "a W at the same place again made a mask anew";
+            // The W again where it was, then an o: font 0's at its one
+            // phase, font 2's at the phase the W's advance leaves.
+            draw_text(screen, 10, 300, font, size, 14, "Wo");
+            EXPECT_LE(glyph_masks_made_so_far() - first, 1);
+        }
+}
+
 }  // namespace

@@ -14,6 +14,13 @@ import {
   visitToFirstQuestion, waitForCachedPicture, waitForEnd, waitForWaits,
 } from './support.mjs';
 
+
+// What the page says of the picture, once its fetch has settled: the game
+// starts before it, on the title and the instructions.
+async function pictureSaid(page) {
+  await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.picture !== '');
+  return page.evaluate(() => window.zelmorPage.picture);
+}
 let browser;
 let folder;
 before(async () => {
@@ -92,6 +99,13 @@ test('a first visit fetches each file once: the worker takes what the page fetch
     for (const file of ['index.html', 'zelmor.js', 'zelmor.wasm', 'zelpic.bgi', 'manifest.webmanifest',
                         'service-worker.js']) {
       assert.equal(times[file], 1, `${file} fetched once: ${JSON.stringify(server.sent)}`);
+    }
+    // The icons the worker fetches for the app, once each; the page's own
+    // icon at most twice: Chromium at times asks for a page's icon itself as
+    // well as by the page's link.
+    for (const file of kept.filter((icon) => icon.startsWith('icon-'))) {
+      assert.ok((times[file] || 0) <= (file === 'icon-48.png' ? 2 : 1),
+                `${file} fetched ${times[file]} times: ${JSON.stringify(server.sent)}`);
     }
     const site = readdirSync(siteDir).filter((file) => !file.startsWith('screenshot-'))
       .reduce((sum, file) => sum + statSync(join(siteDir, file)).size, 0);
@@ -185,21 +199,21 @@ test('a new map picture is taken at the next visit with a network, and kept for 
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
     const { page, problems } = await visit(context, server.url);
     const size = readFileSync(join(site, 'zelpic.bgi')).length;
-    assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`, ${size} bytes\\.$`));
+    assert.match(await pictureSaid(page), new RegExp(`, ${size} bytes\\.$`));
     // A map author puts another picture beside the page (the game reads
     // no further than its blocks, so it plays as the first one does).
     const other = Buffer.concat([readFileSync(join(site, 'zelpic.bgi')), Buffer.from('and more')]);
     writeFileSync(join(site, 'zelpic.bgi'), other);
     await page.reload();
     await waitForWaits(page, 1);
-    assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`, ${other.length} bytes\\.$`));
+    assert.match(await pictureSaid(page), new RegExp(`, ${other.length} bytes\\.$`));
     // It is kept once the game has read it: at the first question.
     await playToFirstQuestion(page, expected);
     await waitForCachedPicture(page, other.length);
     await context.setOffline(true);
     await page.reload();
     await waitForWaits(page, 1);
-    assert.match(await page.evaluate(() => window.zelmorPage.picture), new RegExp(`, ${other.length} bytes\\.$`));
+    assert.match(await pictureSaid(page), new RegExp(`, ${other.length} bytes\\.$`));
     assert.deepEqual(problems, []);
     await context.close();
   } finally {
@@ -218,7 +232,7 @@ test('a server that fails for a while plays the cached picture; a picture taken 
     answers['/zelpic.bgi'] = { status: 503, body: 'busy' };
     await page.reload();
     await waitForWaits(page, 1);
-    assert.match(await page.evaluate(() => window.zelmorPage.picture), keptCopySaid('503 Service Unavailable', size));
+    assert.match(await pictureSaid(page), keptCopySaid('503 Service Unavailable', size));
     answers['/zelpic.bgi'] = { status: 404, body: 'gone' };
     await page.reload();
     // The picture is loaded after the title and the instructions.

@@ -126,15 +126,19 @@ describe('a missing or damaged picture takes the loader\'s own way out', () => {
   }
 });
 
-describe('a file that stalls on its way is named on the page as itself, and nothing is drawn meanwhile', () => {
+describe('a file that stalls on its way is named on the page as itself', () => {
   const stalled = (body) => ({ status: 200, body, stallAfter: 1000 });
+  // Without its program nothing is drawn. The title and the instructions
+  // need no picture: they are drawn, and answered, with the picture still on
+  // its way, and the page names it once the map waits for it.
   const cases = [
-    { name: 'the picture', answers: { '/zelpic.bgi': stalled(picture) },
+    { name: 'the picture', answers: { '/zelpic.bgi': stalled(picture) }, keys: 'xx',
       said: (url) => `Fetching the map picture ${url}zelpic.bgi …` },
-    { name: 'the program', answers: { '/zelmor.wasm': stalled(program) },
+    { name: 'the program', answers: { '/zelmor.wasm': stalled(program) }, keys: '',
       said: (url) => `Fetching the program ${url}zelmor.wasm …` },
-    { name: 'both', answers: { '/zelpic.bgi': stalled(picture), '/zelmor.wasm': stalled(program) },
-      said: (url) => `Fetching the program ${url}zelmor.wasm …\nFetching the map picture ${url}zelpic.bgi …` },
+    // The picture is asked for only once the program has come.
+    { name: 'both', answers: { '/zelpic.bgi': stalled(picture), '/zelmor.wasm': stalled(program) }, keys: '',
+      said: (url) => `Fetching the program ${url}zelmor.wasm …` },
   ];
   for (const c of cases) {
     test(c.name, async () => {
@@ -142,9 +146,17 @@ describe('a file that stalls on its way is named on the page as itself, and noth
       try {
         const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
         const { page, problems } = await openPage(context, own.url);
+        await pressAtWaits(page, c.keys);
         await page.waitForFunction(() => document.querySelector('#message').textContent.startsWith('Fetching'));
         assert.equal(await page.textContent('#message'), c.said(own.url));
-        assert.equal(await page.evaluate(() => window.zelmorPage.frames), 0);
+        const { frames, waits, status } = await page.evaluate(() => {
+          const { frames, waits, status } = window.zelmorPage;
+          return { frames, waits, status };
+        });
+        assert.deepEqual(waits, [...c.keys].map(() => 'key'));
+        assert.equal(frames > 0, c.keys !== '', `${frames} frames drawn`);
+        assert.equal(status, null);
+        assert.equal(own.log.includes('/zelpic.bgi'), c.keys !== '', `asked: ${own.log}`);
         assert.deepEqual(realProblems(problems), []);
         await context.close();
       } finally {

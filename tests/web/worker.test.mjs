@@ -81,8 +81,8 @@ describe('a server that stops answering or fails: the cached picture plays; a pi
           await context.close();
           return;
         }
-        // The title too waits for the picture; it comes once the worker
-        // has given up on the server.
+        // The title and the instructions need no picture; the map comes
+        // once the worker has given up on the server.
         await playToFirstQuestion(page, expected);
         assert.match(await said(page), keptAfter(c.why));
         assert.deepEqual(problems, []);
@@ -103,11 +103,14 @@ describe('a server that stops answering or fails: the cached picture plays; a pi
       await putInCache(page, 'zelpic.bgi', null);
       server.answers['/zelpic.bgi'] = () => {};
       await page.reload();
+      // The title and the instructions play; the map waits for its picture.
+      await pressAtWaits(page, 'xx');
       const fetching = `Fetching the map picture ${server.url}zelpic.bgi …`;
       await page.waitForFunction((text) => document.querySelector('#message').textContent === text, fetching);
       await page.waitForTimeout(idleLimit + 1000);
       assert.equal(await page.textContent('#message'), fetching);
-      assert.deepEqual(await page.evaluate(() => [window.zelmorPage.frames, window.zelmorPage.waits]), [0, []]);
+      assert.deepEqual(await page.evaluate(() => [window.zelmorPage.waits, window.zelmorPage.status]),
+                       [['key', 'key'], null]);
       assert.deepEqual(problems, []);
       await context.close();
     } finally {
@@ -141,7 +144,7 @@ describe('a server that stops answering or fails: the cached picture plays; a pi
       };
       const started = Date.now();
       await page.reload();
-      await waitForWaits(page, 1);
+      await page.waitForFunction(() => window.zelmorPage && window.zelmorPage.picture !== '');
       assert.ok(Date.now() - started >= 1.5 * idleLimit, 'the picture came in its own time');
       assert.match(await said(page), new RegExp(`: 200 OK, ${other.length} bytes\\.$`));
       await playToFirstQuestion(page, expected);

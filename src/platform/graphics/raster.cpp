@@ -15,56 +15,63 @@
 
 namespace {
 
-// Font 0's glyphs packed from their readable rows into one byte a row,
-// bit 7 the leftmost dot, once on first use.
-struct PackedFont8x8 {
-    std::uint8_t rows[font_glyph_count][8];
+// How many glyph masks, of either font, have been made so far.
+int glyph_masks_made = 0;
+
+// Font 0's glyphs: each glyph's readable rows packed into one byte a row,
+// bit 7 the leftmost dot, and spread at one size n to the 8n pixel bytes
+// each row covers, 0xff under a set dot and 0 elsewhere, held as n words
+// of eight bytes. Both are made for a glyph when it is first drawn at that
+// size: a screen of the game draws few of the 95 glyphs.
+struct BitmapGlyph {
+    std::uint8_t rows[8] = {};
+    bool packed = false;
 };
-const PackedFont8x8& packed_font8x8() {
-    static const PackedFont8x8 packed = [] {
-        PackedFont8x8 font{};
-        for (int g = 0; g < font_glyph_count; ++g)
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    if (font8x8_bit(g + font_first_code, x, y)) font.rows[g][y] |= static_cast<std::uint8_t>(0x80 >> x);
-        return font;
-    }();
-    return packed;
+const BitmapGlyph& packed_glyph(int g) {
+    static BitmapGlyph glyphs[font_glyph_count];
+    BitmapGlyph& glyph = glyphs[g];
+    if (!glyph.packed) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (font8x8_bit(g + font_first_code, x, y)) glyph.rows[y] |= static_cast<std::uint8_t>(0x80 >> x);
+        glyph.packed = true;
+    }
+    return glyph;
 }
 
-// Font 0's glyphs at one size n: each of a glyph's eight rows spread to the
-// 8n pixel bytes it covers, 0xff under a set dot and 0 elsewhere, held as n
-// words of eight bytes; made once per size, on first use.
-struct BitmapMasks {
-    std::vector<std::uint64_t> rows;  // [glyph][row][word]
+struct BitmapMask {
+    std::uint64_t rows[8 * max_text_size];  // [row][word], n words a row
+    bool made = false;
 };
-
-const BitmapMasks& bitmap_masks(int n) {
-    static std::unique_ptr<BitmapMasks> cache[max_text_size + 1];
-    std::unique_ptr<BitmapMasks>& slot = cache[n];
-    if (!slot) {
-        slot = std::make_unique<BitmapMasks>();
-        slot->rows.resize(static_cast<std::size_t>(font_glyph_count * 8 * n));
-        const PackedFont8x8& font = packed_font8x8();
-        for (int g = 0; g < font_glyph_count; ++g)
-            for (int gy = 0; gy < 8; ++gy) {
-                const auto dot = static_cast<std::size_t>(n);
-                std::uint8_t bytes[8 * max_text_size] = {};
-                for (int gx = 0; gx < 8; ++gx)
-                    if (font.rows[g][gy] & (0x80u >> gx)) std::memset(bytes + gx * n, 0xff, dot);
-                std::memcpy(&slot->rows[static_cast<std::size_t>(g * 8 + gy) * dot], bytes, 8 * dot);
-            }
+const BitmapMask& bitmap_mask(int g, int n) {
+    static std::unique_ptr<BitmapMask[]> cache[max_text_size + 1];
+    std::unique_ptr<BitmapMask[]>& slot = cache[n];
+    if (!slot) slot = std::make_unique<BitmapMask[]>(font_glyph_count);
+    BitmapMask& mask = slot[g];
+    if (!mask.made) {
+        const BitmapGlyph& glyph = packed_glyph(g);
+        const auto dot = static_cast<std::size_t>(n);
+        for (int gy = 0; gy < 8; ++gy) {
+            std::uint8_t bytes[8 * max_text_size] = {};
+            for (int gx = 0; gx < 8; ++gx)
+                if (glyph.rows[gy] & (0x80u >> gx)) std::memset(bytes + gx * n, 0xff, dot);
+            std::memcpy(&mask.rows[static_cast<std::size_t>(gy) * dot], bytes, 8 * dot);
+        }
+        mask.made = true;
+        ++glyph_masks_made;
     }
-    return *slot;
+    return mask;
 }
 
 // Font 2's glyphs as masks: for one size and one pen phase, the pixels
 // each glyph's strokes cover, from the pen's whole pixel at the text's top.
 // A pen at design unit u stands at u * size / 8 pixels: a whole part and a
 // phase, the eighths left over, which decides how the glyph's points round.
-// Each (size, phase) is drawn once, on first use, by walking every stroke
-// one pixel at a time; drawing a line of text then sets only the masks'
-// pixels, so whatever lies between the strokes stays as it was.
+// Each glyph's mask at a (size, phase) is drawn when that glyph is first
+// drawn there, by walking its strokes one pixel at a time (a line of the
+// game uses few of the 95 glyphs at each phase); drawing a line of text
+// then sets only the masks' pixels, so whatever lies between the strokes
+// stays as it was.
 
 // A pixel of a mask as its offset from the pen's pixel on the screen,
 // y * screen_width + x; x stays below max_mask_side, so both come back.
@@ -75,13 +82,13 @@ using MaskPixel = std::uint16_t;
 // first pixel, set twice.
 constexpr int mask_pixel_group = 8;
 struct GlyphMask {
-    const MaskPixel* pixels = nullptr;  // in StrokedMasks::pixels
-    int count = 0;                      // without the copies that fill its last group
-    int width = 0;                      // columns of the box around the pixels
-    int advance = 0;                    // the glyph's, in design units
+    std::vector<MaskPixel> pixels;
+    int count = 0;      // without the copies that fill its last group
+    int width = 0;      // columns of the box around the pixels
+    int advance = 0;    // the glyph's, in design units
+    bool made = false;  // drawn yet
 };
 struct StrokedMasks {
-    std::vector<MaskPixel> pixels;
     GlyphMask glyphs[font_glyph_count];
 };
 
@@ -97,41 +104,34 @@ static_assert((stroked_units_per_size - 1 + stroked_max_advance * max_text_size 
                   max_mask_side);
 static_assert((max_mask_side - 1) * screen_width + max_mask_side - 1 <= std::numeric_limits<MaskPixel>::max());
 
-StrokedMasks draw_masks(int size, int phase) {
-    StrokedMasks masks;
+void draw_mask(GlyphMask& mask, int g, int size, int phase) {
     // Rounded to nearest like stroked_pixels; every design unit is >= 0.
     auto x_of = [&](int units) { return (phase + units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
     auto y_of = [&](int units) { return (units * size + stroked_units_per_size / 2) / stroked_units_per_size; };
-    int first[font_glyph_count] = {};
-    for (int g = 0; g < font_glyph_count; ++g) {
-        bool ink[max_mask_side][max_mask_side] = {};
-        GlyphMask& mask = masks.glyphs[g];
-        mask.advance = stroked_glyphs[g].advance;
-        int height = 0;
-        for (const StrokedSegment& s : stroked_segments(g + font_first_code))
-            walk_line(x_of(s.x0), y_of(s.y0), x_of(s.x1), y_of(s.y1), [&](int x, int y) {
-                ink[y][x] = true;
-                mask.width = std::max(mask.width, x + 1);
-                height = std::max(height, y + 1);
-            });
-        first[g] = static_cast<int>(masks.pixels.size());
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < mask.width; ++x)
-                if (ink[y][x]) masks.pixels.push_back(static_cast<MaskPixel>(y * screen_width + x));
-        mask.count = static_cast<int>(masks.pixels.size()) - first[g];
-        if (mask.count)
-            while ((masks.pixels.size() - static_cast<std::size_t>(first[g])) % mask_pixel_group)
-                masks.pixels.push_back(masks.pixels[static_cast<std::size_t>(first[g])]);
-    }
-    // Now that the pixels have stopped moving.
-    for (int g = 0; g < font_glyph_count; ++g) masks.glyphs[g].pixels = masks.pixels.data() + first[g];
-    return masks;
+    bool ink[max_mask_side][max_mask_side] = {};
+    mask.advance = stroked_glyphs[g].advance;
+    int height = 0;
+    for (const StrokedSegment& s : stroked_segments(g + font_first_code))
+        walk_line(x_of(s.x0), y_of(s.y0), x_of(s.x1), y_of(s.y1), [&](int x, int y) {
+            ink[y][x] = true;
+            mask.width = std::max(mask.width, x + 1);
+            height = std::max(height, y + 1);
+        });
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (ink[y][x]) mask.pixels.push_back(static_cast<MaskPixel>(y * screen_width + x));
+    mask.count = static_cast<int>(mask.pixels.size());
+    if (mask.count)
+        while (mask.pixels.size() % mask_pixel_group) mask.pixels.push_back(mask.pixels[0]);
+    mask.made = true;
+    ++glyph_masks_made;
 }
 
-const StrokedMasks& stroked_masks(int size, int phase) {
+// The masks of one (size, phase), each glyph's still to be drawn.
+StrokedMasks& stroked_masks(int size, int phase) {
     static std::unique_ptr<StrokedMasks> cache[max_text_size + 1][stroked_units_per_size];
     std::unique_ptr<StrokedMasks>& slot = cache[size][phase];
-    if (!slot) slot = std::make_unique<StrokedMasks>(draw_masks(size, phase));
+    if (!slot) slot = std::make_unique<StrokedMasks>();
     return *slot;
 }
 
@@ -207,14 +207,12 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
     if (y >= screen_height || y + 8 * n <= 0) return;
     const bool rows_inside = y >= 0 && y + 8 * n <= screen_height;
     const std::uint64_t colour_bytes = 0x0101010101010101ull * static_cast<std::uint8_t>(colour);
-    const BitmapMasks& masks = bitmap_masks(n);
-    const PackedFont8x8& font = packed_font8x8();
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s && x < screen_width; ++s) {
         if (!has_glyph(*s)) continue;
         const int g = *s - font_first_code;
         if (rows_inside && x >= 0 && x + 8 * n <= screen_width) {
             std::uint8_t* row = &target.pixels[0][0] + y * screen_width + x;
-            const std::uint64_t* mask = &masks.rows[static_cast<std::size_t>(g * 8 * n)];
+            const std::uint64_t* mask = bitmap_mask(g, n).rows;
             for (int gy = 0; gy < 8; ++gy, mask += n)
                 for (int r = 0; r < n; ++r, row += screen_width)
                     for (int w = 0; w < n; ++w) {
@@ -225,7 +223,7 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
                     }
         } else if (x + 8 * n > 0) {
             for (int gy = 0; gy < 8; ++gy) {
-                const unsigned row = font.rows[g][gy];
+                const unsigned row = packed_glyph(g).rows[gy];
                 for (int gx = 0; gx < 8;) {
                     if (!(row & (0x80u >> gx))) {
                         ++gx;
@@ -241,6 +239,8 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
         x += 8 * n;
     }
 }
+
+int glyph_masks_made_so_far() { return glyph_masks_made; }
 
 void draw_text(Screen& target, long long x, long long y, int font, int size, int colour, const char* text) {
     if (font == 0)
@@ -277,7 +277,7 @@ void draw_stroked_text(Screen& target, long long x, long long y, int text_size, 
     // at every pixel.
     const auto colour = static_cast<std::uint8_t>(text_colour);
     const auto size = static_cast<unsigned>(text_size);
-    const StrokedMasks* by_phase[stroked_units_per_size] = {};
+    StrokedMasks* by_phase[stroked_units_per_size] = {};
     std::uint64_t pen = 0;  // design units from x
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
         if (!has_glyph(*s)) continue;
@@ -286,8 +286,13 @@ void draw_stroked_text(Screen& target, long long x, long long y, int text_size, 
         if (left >= screen_width) return;
         const auto phase = static_cast<std::size_t>(eighths % stroked_units_per_size);
         if (!by_phase[phase]) by_phase[phase] = &stroked_masks(text_size, static_cast<int>(phase));
-        const GlyphMask mask = by_phase[phase]->glyphs[*s - font_first_code];
-        pen += static_cast<unsigned>(mask.advance);
+        GlyphMask& made = by_phase[phase]->glyphs[*s - font_first_code];
+        if (!made.made) draw_mask(made, *s - font_first_code, text_size, static_cast<int>(phase));
+        struct {
+            const MaskPixel* pixels;
+            int count, width;
+        } const mask{made.pixels.data(), made.count, made.width};
+        pen += static_cast<unsigned>(made.advance);
         if (rows_inside && left >= 0 && left + mask.width <= screen_width) {
             std::uint8_t* const corner = top_row + left;
             for (int i = 0; i < mask.count; i += mask_pixel_group)

@@ -1,6 +1,6 @@
 // The rasterisers of the drawing layer: each draws into the screen it is
 // given, clipped to that screen's edges, and keeps nothing between calls but
-// the glyph masks it makes once on first use. The BGI-style calls
+// the glyph masks it makes once, each when its glyph is first drawn. The BGI-style calls
 // (graphics.hpp) draw the game's screen through them; they mark no rows
 // changed, which is the caller's part.
 #pragma once
@@ -51,6 +51,11 @@ void draw_bitmap_text(Screen& target, long long x, long long y, int size, int co
 // Font 2 at size (1..max_text_size): one-pixel strokes in colour, the top of
 // capitals at y. Only the strokes' pixels change.
 void draw_stroked_text(Screen& target, long long x, long long y, int size, int colour, const char* text);
+
+// How many glyph masks this program has made so far, of font 0 (one glyph
+// at one size) and of font 2 (one glyph at one size and pen phase): each is
+// made when its glyph is first drawn there, and kept.
+int glyph_masks_made_so_far();
 
 // Text in font 0 or font 2 at size (1..max_text_size), as outtextxy draws
 // it: its top-left corner at (x, y), only the letters' pixels in colour.

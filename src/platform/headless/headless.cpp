@@ -30,6 +30,12 @@ bool runner_ends = false;
 // error full or closed); 0 while every line went out.
 int log_lost = 0;
 
+// The log's buffer: standard error is unbuffered, and a line a write would
+// cost the run more than the game's own drawing. The lines go out when it
+// fills and when the program ends (headless_exit_status flushes it, so a
+// write that fails then is noted as one that fails at once).
+char log_buffer[1 << 16];
+
 // One line of the log on standard error, its loss noted.
 [[gnu::format(printf, 1, 2)]] void log_line(const char* format, ...) {
     std::va_list args;
@@ -123,7 +129,7 @@ const Backend headless_backend{
 }  // namespace
 
 int headless_exit_status(int status) {
-    std::fflush(stderr);
+    if (std::fflush(stderr) != 0 && log_lost == 0) log_lost = errno ? errno : EIO;
     // The game's own lines on standard error (the loader's) count too.
     if (log_lost == 0 && !std::ferror(stderr)) return status;
     // Said where it still can be: on standard error, should it take this line.
@@ -136,6 +142,11 @@ int headless_exit_status(int status) {
 
 void use_headless_backend(const HeadlessOptions& chosen) {
     options = chosen;
+    // Whatever an earlier run left in the buffer goes out first, so that
+    // its loss is not taken for this run's.
+    std::fflush(stderr);
+    static const bool buffered = std::setvbuf(stderr, log_buffer, _IOFBF, sizeof log_buffer) == 0;
+    (void)buffered;
     log_lost = 0;
     std::clearerr(stderr);
     next_key = 0;

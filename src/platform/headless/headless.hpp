@@ -20,7 +20,8 @@ constexpr int headless_keys_ran_out = 3;
 constexpr int headless_failed = 64;
 
 // Makes the headless backend the active one. The wait log and the trace go
-// to standard error; when the keys run out while the game waits for one,
+// to standard error, which it buffers from then on (the lines go out when
+// the buffer fills and at the end, through headless_exit_status); when the keys run out while the game waits for one,
 // the program ends with headless_keys_ran_out, when a shot cannot be
 // written with headless_failed, and so it does, whatever status the game
 // ends with, when a line of the log or of the game on standard error was

@@ -55,6 +55,9 @@ EM_JS(void, page_scored, (int correct, int tries, int percent), {
     Module["page"].scored(correct, tries, percent < 0 ? null : percent);
 });
 EM_ASYNC_JS(void, page_await_key, (), { await new Promise(resolve => Module["page"].awaitKey(resolve)); });
+// Settles once the page's fetch of the picture has: its bytes given to
+// web_picture, or none (the page then names the address and the answer).
+EM_ASYNC_JS(void, page_await_picture, (), { await Module["page"].picture(Module); });
 EM_ASYNC_JS(void, page_await_timer, (int ms), { await new Promise(resolve => setTimeout(resolve, ms)); });
 EM_ASYNC_JS(void, page_end, (int status), {
     Module["page"].end(status);
@@ -74,7 +77,10 @@ char key_text[64];                      // the event's key (first half) and code
 constexpr int max_canvas_side = 16384;  // the largest canvas side the program draws
 
 // The map picture the page fetched, held in the program's memory (the
-// program has no file system): the source the loader reads it from. Only
+// program has no file system): the source the loader reads it from. The
+// game starts while the picture is still on its way (the title and the
+// instructions need none); the loader's open waits for the page's fetch to
+// settle, and only then is the picture there or known missing. Only
 // the picture's own name opens it; the program's folder is none the player
 // knows, so a picture that cannot be opened is named without it, and the
 // page names the address and the server's answer below the game's line.
@@ -88,6 +94,7 @@ public:
         names_current_folder = false;
     }
     long long open(const char* name, OpenFault& fault) override {
+        page_await_picture();
         if (picture && std::string_view(name) == web_picture_name) return static_cast<long long>(picture_size);
         fault.missing = true;
         fault.reason = std::strerror(ENOENT);
