@@ -796,7 +796,7 @@
 
   // The program's questions and map, or a line saying why there are none.
   async function sheetParts() {
-    const [program, picture] = await visitFiles();
+    const [program, picture] = await Promise.all([visitProgram(), visitPicture()]);
     if (!program.compiled) throw new Error(program.said);
     if (!picture.bytes) throw new Error(picture.said);
     let ended = null;

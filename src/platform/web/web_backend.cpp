@@ -94,7 +94,9 @@ public:
         names_current_folder = false;
     }
     long long open(const char* name, OpenFault& fault) override {
-        page_await_picture();
+        // A page that handed the picture over before the loader asked (the
+        // worksheet's program, which draws the map at once) is not waited for.
+        if (!picture) page_await_picture();
         if (picture && std::string_view(name) == web_picture_name) return static_cast<long long>(picture_size);
         fault.missing = true;
         fault.reason = std::strerror(ENOENT);
