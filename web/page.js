@@ -779,9 +779,9 @@
     });
     const questions = [];
     for (let i = 0; i < module._web_question_count(); i += 1) {
-      const options = {};
-      for (const letter of ['a', 'b', 'c', 'd']) options[letter] = textAt(module, module._web_option(i, letter.charCodeAt(0)));
-      questions.push({ question: textAt(module, module._web_question(i)), options,
+      questions.push({ question: textAt(module, module._web_question(i)),
+                       options: Object.fromEntries(['a', 'b', 'c', 'd'].map(
+                         (letter, n) => [letter, textAt(module, module._web_option(i, n))])),
                        right: String.fromCharCode(module._web_right_answer(i)) });
     }
     const at = module._web_picture(picture.bytes.length);

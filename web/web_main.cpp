@@ -1,10 +1,8 @@
 // zelmor.wasm: the game in a web page, on the browser backend.
 #include <emscripten.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "flow/sequence.hpp"
 #include "picture/loader.hpp"
@@ -24,20 +22,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_question_count() { return question_count
 
 // The question bank for the page's worksheet, its one source of the
 // questions, their options and their right answers: question i (from 0, in
-// the order the game asks them), its option of letter ('a' to 'd') as the
-// game tells it when it asks (without its "(a)"), and its right letter; ""
-// and 0 past the bank or the letters. An option's text stays until the next
-// call.
+// the order the game asks them) and its right letter; "" and 0 past the
+// bank.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_question(int i) {
     return i >= 0 && i < question_count ? questions[i] : "";
 }
+extern "C" EMSCRIPTEN_KEEPALIVE int web_right_answer(int i) { return i >= 0 && i < question_count ? answer_key[i] : 0; }
+// Option letter (0 for a to 3 for d) of question i as the bank splits its
+// line of options, so that the worksheet never parses the line itself; ""
+// past the bank. The text stays until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_option(int i, int letter) {
     static std::string text;
-    const bool known = i >= 0 && i < question_count && letter >= 'a' && letter <= 'd';
-    text = known ? options_of(i)[static_cast<std::size_t>(letter - 'a')] : std::string_view();
+    text.clear();
+    if (i >= 0 && i < question_count && letter >= 0 && letter < 4) text = std::string(options_of(i)[letter]);
     return text.c_str();
 }
-extern "C" EMSCRIPTEN_KEEPALIVE int web_right_answer(int i) { return i >= 0 && i < question_count ? answer_key[i] : 0; }
 
 // The map picture the page handed over, drawn by the game's own loader as a
 // game draws it, for the worksheet: the screen's pixels as 0xRRGGBB,
