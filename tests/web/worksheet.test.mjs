@@ -230,12 +230,12 @@ describe('the worksheet, printed', () => {
       for (const [n, format] of [[1, 'A4'], [2, 'Letter']]) {
         await page.click(button);
         await page.waitForFunction((count) => window.zelmorPrinted === count, n);
-        const pdf = join(folder, `${key ? 'key' : 'sheet'}${ended ? '-ended' : ''}-${format}.pdf`);
+        // The PDF and what poppler-utils read from it, in a folder of their own.
+        const read = join(folder, `${key ? 'key' : 'sheet'}${ended ? '-ended' : ''}-${format}`);
+        mkdirSync(read);
+        const pdf = join(read, 'printed.pdf');
         writeFileSync(pdf, await page.pdf({ format }));
         assert.equal(await page.isVisible('#sheet'), false, `the sheet put away after its ${format} print`);
-        const read = join(folder, `${format}-${n}-${key}-${Boolean(ended)}`);
-        rmSync(read, { recursive: true, force: true });
-        mkdirSync(read);
         const printed = readPdf(pdf, read);
 
         assert.equal(printed.pages, 2, `two ${format} pages`);
