@@ -55,9 +55,11 @@ test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-d
 # The browser version: Debian's Emscripten (it brings node and python3);
 # its tests drive Debian's chromium with npm's playwright-core, and check
 # the SCORM packages' manifests against the SCORM schemas with xmllint
-# (libxml2-utils).
+# (libxml2-utils), and read the printed worksheet's PDF back, its pages'
+# text, its map image and its pages drawn in greys, with poppler-utils'
+# pdfinfo, pdftotext, pdfimages and pdftoppm (tests/web/worksheet.test.mjs).
 web_packages="$game_packages emscripten nodejs python3"
-web_test_packages="$web_packages chromium libxml2-utils"
+web_test_packages="$web_packages chromium libxml2-utils poppler-utils"
 # nginx: one browser test serves the site through web/nginx.conf, with an
 # nginx the test starts itself; the package's own service is never started.
 server_test_packages="nginx"
