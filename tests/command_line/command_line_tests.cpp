@@ -527,6 +527,10 @@ TEST_F(CommandLine, HelpAndVersionIntoAPipeNobodyReads) {
 // to write at the close: the tool's line with the reason, and status 1
 // (64 for zelmor-replay).
 TEST_F(CommandLine, AFailingCloseOfStandardOutputIsAnError) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the close is made to fail by editing the registers under ptrace, which the tests do for "
+                    "x86-64 only";
+#endif
     struct Case {
         const char* program;  // as its line names it
         std::vector<std::string> argv;

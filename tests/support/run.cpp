@@ -26,7 +26,14 @@ namespace {
 // standard output: that close is not made, and the program is told it
 // failed with error (as a file system that reports a write late at the
 // close does); it runs on untraced. Returns its status as run gives it.
+// The registers are edited as x86-64 names them; elsewhere the run ends
+// with 122, and the tests that ask for it skip there, saying why.
 int fail_close_of_standard_output(pid_t pid, int error) {
+#if !defined(__x86_64__)
+    (void)pid;
+    (void)error;
+    return 122;
+#else
     int status = 0;
     if (waitpid(pid, &status, 0) < 0 || !WIFSTOPPED(status)) return 122;
     ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
@@ -61,6 +68,7 @@ int fail_close_of_standard_output(pid_t pid, int error) {
         }
         ptrace(PTRACE_SYSCALL, pid, nullptr, pass);
     }
+#endif
 }
 
 RunResult run(const std::vector<std::string>& argv, const RunSettings& settings) {

@@ -1224,6 +1224,14 @@ std::string text_at(pid_t pid, std::uint64_t address) {
 RunResult run_with_rename_refused(const std::vector<std::string>& argv, const std::string& logs,
                                   const std::string& refused, int error, bool& refused_one) {
     refused_one = false;
+#if !defined(__x86_64__)
+    // The registers are edited as x86-64 names them; the test that asks
+    // for this skips elsewhere, saying why.
+    (void)argv, (void)logs, (void)refused, (void)error;
+    RunResult not_run;
+    not_run.status = 125;
+    return not_run;
+#else
     const std::string out_log = logs + ".out", err_log = logs + ".err";
     const pid_t pid = start_traced(argv, out_log, err_log);
     int status = 0;
@@ -1264,6 +1272,7 @@ RunResult run_with_rename_refused(const std::vector<std::string>& argv, const st
         ptrace(PTRACE_SYSCALL, pid, nullptr, pass);
     }
     return ended(status, out_log, err_log);
+#endif
 }
 
 // zelmap puts its picture and preview in place together: when the preview
@@ -1271,6 +1280,9 @@ RunResult run_with_rename_refused(const std::vector<std::string>& argv, const st
 // the picture is not replaced either, and no file is left beside them; the
 // same when the picture is the one that cannot.
 TEST_F(Outputs, ZelmapReplacesBothOutputsOrNeither) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the rename is refused by editing the registers under ptrace, which the tests do for x86-64 only";
+#endif
     const Writer& zelmap = writers()[2];
     for (const bool old_files : {true, false}) {
         SCOPED_TRACE(old_files ? "over old files" : "new files");
