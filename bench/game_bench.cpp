@@ -40,6 +40,11 @@
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
 
+using zelmor::reset_graphics;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 // The longest option line of the quiz, drawn as the questions draw it.

@@ -17,6 +17,8 @@
 #include "platform/graphics/screen.hpp"
 #include "render.hpp"
 
+using zelmor::reset_screen;
+
 namespace {
 
 using zelmap::map_limits;

@@ -26,6 +26,10 @@
 #include "platform/picture_source.hpp"
 #include "platform/platform.hpp"
 
+using zelmor::default_registers;
+using zelmor::Screen;
+using zelmor::screen;
+
 namespace {
 
 // What a failing read says.

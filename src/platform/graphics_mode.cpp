@@ -7,6 +7,9 @@
 #include "graphics/graphics.hpp"
 #include "program_end.hpp"
 
+using zelmor::reset_graphics;
+using zelmor::set_graph_result;
+
 namespace {
 
 bool mode_on = false;

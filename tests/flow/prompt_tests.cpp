@@ -10,6 +10,11 @@
 #include "support/game_folder.hpp"
 #include "support/run.hpp"
 
+using zelmor::Screen;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 TEST(ContinuePrompt, ErasesItselfAndLeavesTheScreenAsItWas) {

@@ -22,6 +22,9 @@
 #include "platform/picture_source.hpp"
 #include "support/run.hpp"
 
+using zelmor::screen;
+using zelmor::screen_width;
+
 namespace {
 
 enum class Call { none, open, read };

@@ -22,6 +22,12 @@
 #include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
+using zelmor::default_registers;
+using zelmor::ega_rgb;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 constexpr std::uint8_t untouched = 0xFF;

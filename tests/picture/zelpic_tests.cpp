@@ -16,6 +16,9 @@
 #include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
+using zelmor::default_registers;
+using zelmor::ega_rgb;
+
 namespace {
 
 RunResult zelpic(const std::vector<std::string>& args, const std::string& cwd = "") {

@@ -26,6 +26,11 @@
 #include "platform/platform.hpp"
 #include "platform/program_end.hpp"
 
+using zelmor::default_registers;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 // What the test backend was asked, and what it answers.

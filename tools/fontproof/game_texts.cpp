@@ -7,6 +7,9 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/platform.hpp"
 
+using zelmor::DrawingObserver;
+using zelmor::set_drawing_observer;
+
 namespace {
 
 std::string keys;

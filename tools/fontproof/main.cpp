@@ -30,6 +30,11 @@
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
 
+using zelmor::font_first_code;
+using zelmor::font_last_code;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 constexpr int status_written = 0;

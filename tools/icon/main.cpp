@@ -24,6 +24,9 @@
 #include "platform/graphics/screen.hpp"
 #include "platform/png/png_image.hpp"
 
+using zelmor::default_registers;
+using zelmor::ega_rgb;
+
 namespace {
 
 // Colour indices of the default EGA palette.

@@ -13,6 +13,15 @@
 #include "platform/graphics/raster.hpp"
 #include "platform/graphics/screen.hpp"
 
+using zelmor::draw_text;
+using zelmor::fill_rect;
+using zelmor::reset_screen;
+using zelmor::Screen;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+using zelmor::walk_line;
+
 namespace zelmap {
 
 namespace {

@@ -25,6 +25,12 @@
 #include "platform/png/png_image.hpp"
 #include "platform/terminal_safe.hpp"
 
+using zelmor::default_registers;
+using zelmor::ega_rgb;
+using zelmor::reset_graphics;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 constexpr int status_done = 0;

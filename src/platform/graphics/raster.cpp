@@ -13,6 +13,8 @@
 
 #include "fonts.hpp"
 
+namespace zelmor {
+
 namespace {
 
 // Font 0's glyphs packed from their readable rows into one byte a row,
@@ -328,3 +330,5 @@ int put_block(Screen& target, int x, int y, const std::uint8_t* block, BlockOp o
     }
     return rows;
 }
+
+}  // namespace zelmor

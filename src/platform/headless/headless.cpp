@@ -16,6 +16,9 @@
 #include "platform/png/png_image.hpp"
 #include "platform/progress.hpp"
 
+using zelmor::DrawingObserver;
+using zelmor::set_drawing_observer;
+
 namespace {
 
 HeadlessOptions options;

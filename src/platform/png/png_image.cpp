@@ -17,6 +17,12 @@
 #include "platform/regular_file.hpp"
 #include "platform/terminal_safe.hpp"
 
+using zelmor::ega_rgb;
+using zelmor::Screen;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 struct FileCloser {

@@ -47,7 +47,7 @@ ErrorText read_indexed_png(const std::string& path, IndexedImage& image, int max
 
 // The top-left width x height pixels of from (held to its size) as an
 // image with the colours of its palette registers.
-IndexedImage screen_image(const Screen& from, int width, int height);
+IndexedImage screen_image(const zelmor::Screen& from, int width, int height);
 // Those of the game's screen.
 IndexedImage screen_image(int width, int height);
 // The whole screen as such an image.

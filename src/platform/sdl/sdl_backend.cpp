@@ -26,6 +26,14 @@
 #include "sdl_keys.hpp"
 #include "x11_watch.hpp"
 
+using zelmor::fit_picture;
+using zelmor::PictureScaler;
+using zelmor::PixelLayout;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+using zelmor::take_changed_rows;
+
 // How a player starts the installed game, named when the picture is
 // missing; a build for a known place names its launcher's full path (the
 // package's folder of games is not on every user's search path).
