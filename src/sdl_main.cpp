@@ -12,6 +12,8 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/terminal_safe.hpp"
 
+using zelmor::end_standard_output;
+
 namespace {
 
 const char* const usage = "usage: zelmor [--fullscreen] [--help] [--version]\n";

@@ -30,6 +30,7 @@
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
 
+using zelmor::end_standard_output;
 using zelmor::font_first_code;
 using zelmor::font_last_code;
 using zelmor::screen_height;

@@ -15,6 +15,8 @@
 #include "platform/headless/headless.hpp"
 #include "platform/output/standard_output.hpp"
 
+using zelmor::end_standard_output;
+
 namespace {
 
 // The exit statuses of zelmor-replay: after a run, the game's own

@@ -14,6 +14,11 @@
 #include "platform/terminal_safe.hpp"
 #include "render.hpp"
 
+using zelmor::end_standard_output;
+using zelmor::OutputFile;
+using zelmor::replace_together;
+using zelmor::same_output;
+
 namespace {
 
 constexpr int status_done = 0;   // both files written, or --help or --version printed

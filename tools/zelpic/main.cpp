@@ -27,9 +27,12 @@
 
 using zelmor::default_registers;
 using zelmor::ega_rgb;
+using zelmor::end_standard_output;
 using zelmor::reset_graphics;
+using zelmor::same_output;
 using zelmor::screen_height;
 using zelmor::screen_width;
+using zelmor::write_whole_file;
 
 namespace {
 

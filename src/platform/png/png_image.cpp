@@ -18,8 +18,9 @@
 #include "platform/terminal_safe.hpp"
 
 using zelmor::ega_rgb;
-using zelmor::Screen;
+using zelmor::OutputFile;
 using zelmor::screen;
+using zelmor::Screen;
 using zelmor::screen_height;
 using zelmor::screen_width;
 

@@ -24,7 +24,7 @@ struct IndexedImage {
 ErrorText write_indexed_png(const std::string& path, const IndexedImage& image);
 // Writes image as an 8-bit indexed PNG into out, opened and not yet
 // replaced, for a tool that replaces several files together.
-ErrorText write_indexed_png(OutputFile& out, const IndexedImage& image);
+ErrorText write_indexed_png(zelmor::OutputFile& out, const IndexedImage& image);
 
 // The largest PNG the reader takes in either direction unless told less
 // (a larger max_width or max_height counts as this), and the limit libpng
