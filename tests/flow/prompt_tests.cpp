@@ -10,6 +10,8 @@
 #include "support/game_folder.hpp"
 #include "support/run.hpp"
 
+using zelmor::IndexedImage;
+using zelmor::read_indexed_png;
 using zelmor::Screen;
 using zelmor::screen;
 using zelmor::screen_height;

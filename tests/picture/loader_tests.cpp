@@ -24,6 +24,8 @@
 
 using zelmor::default_registers;
 using zelmor::ega_rgb;
+using zelmor::IndexedImage;
+using zelmor::read_indexed_png;
 using zelmor::screen;
 using zelmor::screen_height;
 using zelmor::screen_width;

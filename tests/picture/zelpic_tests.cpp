@@ -18,6 +18,10 @@
 
 using zelmor::default_registers;
 using zelmor::ega_rgb;
+using zelmor::IndexedImage;
+using zelmor::largest_png_side;
+using zelmor::read_indexed_png;
+using zelmor::write_indexed_png;
 
 namespace {
 

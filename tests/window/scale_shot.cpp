@@ -14,7 +14,9 @@
 #include "platform/png/png_image.hpp"
 
 using zelmor::ega_rgb;
+using zelmor::IndexedImage;
 using zelmor::PixelLayout;
+using zelmor::read_indexed_png;
 using zelmor::scale_screen;
 using zelmor::Screen;
 using zelmor::screen_height;

@@ -26,6 +26,8 @@
 
 using zelmor::default_registers;
 using zelmor::ega_rgb;
+using zelmor::IndexedImage;
+using zelmor::write_indexed_png;
 
 namespace {
 

@@ -15,9 +15,11 @@
 #include "render.hpp"
 
 using zelmor::end_standard_output;
+using zelmor::IndexedImage;
 using zelmor::OutputFile;
 using zelmor::replace_together;
 using zelmor::same_output;
+using zelmor::write_indexed_png;
 
 namespace {
 

@@ -15,10 +15,12 @@
 
 using zelmor::draw_text;
 using zelmor::fill_rect;
+using zelmor::IndexedImage;
 using zelmor::reset_screen;
-using zelmor::Screen;
 using zelmor::screen;
+using zelmor::Screen;
 using zelmor::screen_height;
+using zelmor::screen_image;
 using zelmor::screen_width;
 using zelmor::walk_line;
 

@@ -32,6 +32,6 @@ void draw_furniture(const MapSource& map, const Layout& layout, zelmor::Screen& 
 void draw_texts(const Layout& layout, zelmor::Screen& canvas);
 
 // The map's rows of canvas, with the map's palette.
-IndexedImage map_image(const MapSource& map, const zelmor::Screen& canvas);
+zelmor::IndexedImage map_image(const MapSource& map, const zelmor::Screen& canvas);
 
 }  // namespace zelmap

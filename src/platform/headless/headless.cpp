@@ -17,7 +17,9 @@
 #include "platform/progress.hpp"
 
 using zelmor::DrawingObserver;
+using zelmor::screen_image;
 using zelmor::set_drawing_observer;
+using zelmor::write_indexed_png;
 
 namespace {
 

@@ -17,12 +17,7 @@
 #include "platform/regular_file.hpp"
 #include "platform/terminal_safe.hpp"
 
-using zelmor::ega_rgb;
-using zelmor::OutputFile;
-using zelmor::screen;
-using zelmor::Screen;
-using zelmor::screen_height;
-using zelmor::screen_width;
+namespace zelmor {
 
 namespace {
 
@@ -375,3 +370,5 @@ IndexedImage screen_image(const Screen& from, int width, int height) {
 IndexedImage screen_image(int width, int height) { return screen_image(screen, width, height); }
 
 IndexedImage screen_image() { return screen_image(screen_width, screen_height); }
+
+}  // namespace zelmor

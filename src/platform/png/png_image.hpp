@@ -11,6 +11,8 @@
 #include "platform/graphics/screen.hpp"
 #include "platform/output/output_file.hpp"
 
+namespace zelmor {
+
 struct IndexedImage {
     int width = 0;
     int height = 0;
@@ -24,7 +26,7 @@ struct IndexedImage {
 ErrorText write_indexed_png(const std::string& path, const IndexedImage& image);
 // Writes image as an 8-bit indexed PNG into out, opened and not yet
 // replaced, for a tool that replaces several files together.
-ErrorText write_indexed_png(zelmor::OutputFile& out, const IndexedImage& image);
+ErrorText write_indexed_png(OutputFile& out, const IndexedImage& image);
 
 // The largest PNG the reader takes in either direction unless told less
 // (a larger max_width or max_height counts as this), and the limit libpng
@@ -47,8 +49,10 @@ ErrorText read_indexed_png(const std::string& path, IndexedImage& image, int max
 
 // The top-left width x height pixels of from (held to its size) as an
 // image with the colours of its palette registers.
-IndexedImage screen_image(const zelmor::Screen& from, int width, int height);
+IndexedImage screen_image(const Screen& from, int width, int height);
 // Those of the game's screen.
 IndexedImage screen_image(int width, int height);
 // The whole screen as such an image.
 IndexedImage screen_image();
+
+}  // namespace zelmor
