@@ -40,10 +40,12 @@
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
 
+using zelmor::HeadlessOptions;
 using zelmor::reset_graphics;
 using zelmor::screen;
 using zelmor::screen_height;
 using zelmor::screen_width;
+using zelmor::use_headless_backend;
 
 namespace {
 

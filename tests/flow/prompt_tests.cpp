@@ -10,12 +10,14 @@
 #include "support/game_folder.hpp"
 #include "support/run.hpp"
 
+using zelmor::HeadlessOptions;
 using zelmor::IndexedImage;
 using zelmor::read_indexed_png;
-using zelmor::Screen;
 using zelmor::screen;
+using zelmor::Screen;
 using zelmor::screen_height;
 using zelmor::screen_width;
+using zelmor::use_headless_backend;
 
 namespace {
 

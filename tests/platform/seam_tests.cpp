@@ -27,9 +27,13 @@
 #include "platform/program_end.hpp"
 
 using zelmor::default_registers;
+using zelmor::headless_failed;
+using zelmor::headless_keys_ran_out;
+using zelmor::HeadlessOptions;
 using zelmor::screen;
 using zelmor::screen_height;
 using zelmor::screen_width;
+using zelmor::use_headless_backend;
 
 namespace {
 

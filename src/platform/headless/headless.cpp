@@ -16,10 +16,7 @@
 #include "platform/png/png_image.hpp"
 #include "platform/progress.hpp"
 
-using zelmor::DrawingObserver;
-using zelmor::screen_image;
-using zelmor::set_drawing_observer;
-using zelmor::write_indexed_png;
+namespace zelmor {
 
 namespace {
 
@@ -153,3 +150,5 @@ void use_headless_backend(const HeadlessOptions& chosen) {
     set_picture_source(&picture_file);
     set_backend(&headless_backend);
 }
+
+}  // namespace zelmor
