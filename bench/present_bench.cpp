@@ -46,6 +46,8 @@ using zelmor::Screen;
 using zelmor::screen;
 using zelmor::screen_height;
 using zelmor::screen_width;
+using zelmor::start_sdl_in_full_screen;
+using zelmor::use_sdl_backend;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "platform/terminal_safe.hpp"
 
 using zelmor::end_standard_output;
+using zelmor::start_sdl_in_full_screen;
+using zelmor::use_sdl_backend;
 
 namespace {
 
