@@ -13,6 +13,7 @@
 using zelmor::screen_height;
 using zelmor::screen_to_rgb;
 using zelmor::screen_width;
+using zelmor::use_web_backend;
 
 int main() {
     use_web_backend();

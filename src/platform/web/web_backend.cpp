@@ -31,16 +31,6 @@
 #include "screen_words.hpp"
 #include "web_keys.hpp"
 
-using zelmor::DrawingObserver;
-using zelmor::fit_picture;
-using zelmor::PictureRect;
-using zelmor::PixelLayout;
-using zelmor::scale_screen;
-using zelmor::screen;
-using zelmor::screen_height;
-using zelmor::screen_width;
-using zelmor::set_drawing_observer;
-
 // The page's side; Module.page is the object web/page.js hands the module.
 // (These bodies pass through the C preprocessor: no # and no ' in them.)
 // clang-format off
@@ -71,6 +61,8 @@ EM_ASYNC_JS(void, page_end, (int status), {
     await new Promise(() => {});
 });
 // clang-format on
+
+namespace zelmor {
 
 namespace {
 
@@ -268,3 +260,5 @@ EMSCRIPTEN_KEEPALIVE void web_canvas_size(int width, int height) {
 }
 
 }  // extern "C"
+
+}  // namespace zelmor
