@@ -41,10 +41,12 @@
 #include "quiz/score.hpp"
 
 using zelmor::HeadlessOptions;
+using zelmor::PictureFile;
 using zelmor::reset_graphics;
 using zelmor::screen;
 using zelmor::screen_height;
 using zelmor::screen_width;
+using zelmor::set_picture_source;
 using zelmor::use_headless_backend;
 
 namespace {

@@ -40,6 +40,7 @@
 #include "xcb_present_floor.hpp"
 
 using zelmor::fit_picture;
+using zelmor::graph_failure_reason;
 using zelmor::PictureScaler;
 using zelmor::PixelLayout;
 using zelmor::Screen;

@@ -26,9 +26,12 @@
 #include "platform/picture_source.hpp"
 #include "platform/platform.hpp"
 
+using zelmor::block_pieces_held;
 using zelmor::default_registers;
-using zelmor::Screen;
+using zelmor::OpenFault;
+using zelmor::PictureSource;
 using zelmor::screen;
+using zelmor::Screen;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+using zelmor::ErrorText;
 using zelmor::image_block_length;
 using zelmor::max_image_block_length;
 

@@ -13,6 +13,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 
+using zelmor::ErrorText;
 using zelmor::image_block_length;
 using zelmor::max_image_block_length;
 using zelmor::screen_height;

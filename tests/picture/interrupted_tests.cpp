@@ -22,8 +22,12 @@
 #include "platform/picture_source.hpp"
 #include "support/run.hpp"
 
+using zelmor::Backend;
+using zelmor::PictureFile;
 using zelmor::screen;
 using zelmor::screen_width;
+using zelmor::set_backend;
+using zelmor::set_picture_source;
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "quiz/score.hpp"
 
 using zelmor::end_standard_output;
+using zelmor::ErrorText;
 using zelmor::font_first_code;
 using zelmor::font_last_code;
 using zelmor::IndexedImage;

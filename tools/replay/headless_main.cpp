@@ -16,6 +16,7 @@
 #include "platform/output/standard_output.hpp"
 
 using zelmor::end_standard_output;
+using zelmor::ErrorText;
 using zelmor::headless_exit_status;
 using zelmor::headless_failed;
 using zelmor::HeadlessOptions;

@@ -7,6 +7,7 @@
 #include "platform/graphics/fonts.hpp"
 #include "platform/graphics/raster.hpp"
 
+using zelmor::ErrorText;
 using zelmor::stroked_cap_height;
 using zelmor::stroked_descent;
 using zelmor::stroked_units_per_size;

@@ -15,10 +15,12 @@
 #include "render.hpp"
 
 using zelmor::end_standard_output;
+using zelmor::ErrorText;
 using zelmor::IndexedImage;
 using zelmor::OutputFile;
 using zelmor::replace_together;
 using zelmor::same_output;
+using zelmor::terminal_safe;
 using zelmor::write_indexed_png;
 
 namespace {
