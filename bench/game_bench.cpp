@@ -40,6 +40,15 @@
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
 
+using zelmor::HeadlessOptions;
+using zelmor::PictureFile;
+using zelmor::reset_graphics;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+using zelmor::set_picture_source;
+using zelmor::use_headless_backend;
+
 namespace {
 
 // The longest option line of the quiz, drawn as the questions draw it.

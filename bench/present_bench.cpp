@@ -39,6 +39,17 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "xcb_present_floor.hpp"
 
+using zelmor::fit_picture;
+using zelmor::graph_failure_reason;
+using zelmor::PictureScaler;
+using zelmor::PixelLayout;
+using zelmor::Screen;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+using zelmor::start_sdl_in_full_screen;
+using zelmor::use_sdl_backend;
+
 namespace {
 
 // The window's size in pixels, which its surface has. (Asking SDL for the

@@ -19,6 +19,13 @@
 #include "platform/graphics/scaler.hpp"
 #include "platform/graphics/screen.hpp"
 
+using zelmor::default_registers;
+using zelmor::fit_picture;
+using zelmor::PictureScaler;
+using zelmor::PixelLayout;
+using zelmor::Screen;
+using zelmor::screen;
+
 namespace {
 
 // A screen of random colours: no row repeats the one above it.

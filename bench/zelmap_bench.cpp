@@ -17,6 +17,9 @@
 #include "platform/graphics/screen.hpp"
 #include "render.hpp"
 
+using zelmor::ErrorText;
+using zelmor::reset_screen;
+
 namespace {
 
 using zelmap::map_limits;

@@ -26,6 +26,13 @@
 #include "platform/picture_source.hpp"
 #include "platform/platform.hpp"
 
+using zelmor::block_pieces_held;
+using zelmor::default_registers;
+using zelmor::OpenFault;
+using zelmor::PictureSource;
+using zelmor::screen;
+using zelmor::Screen;
+
 namespace {
 
 // What a failing read says.

@@ -12,6 +12,14 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/terminal_safe.hpp"
 
+using zelmor::end_standard_output;
+using zelmor::exit_normal;
+using zelmor::exit_usage;
+using zelmor::exit_write_error;
+using zelmor::start_sdl_in_full_screen;
+using zelmor::terminal_safe;
+using zelmor::use_sdl_backend;
+
 namespace {
 
 const char* const usage = "usage: zelmor [--fullscreen] [--help] [--version]\n";

@@ -9,6 +9,10 @@
 #include "platform/regular_file.hpp"
 #include "platform/terminal_safe.hpp"
 
+using zelmor::ErrorText;
+using zelmor::open_regular_file;
+using zelmor::terminal_safe;
+
 InputFile::~InputFile() {
     if (file_ >= 0) close(file_);
 }

@@ -21,12 +21,12 @@ public:
 
     // Opens the file at path. Returns what is wrong when it cannot be
     // opened or is not a regular file, or an empty text.
-    ErrorText open(const std::string& path);
+    zelmor::ErrorText open(const std::string& path);
     // The file's length in bytes, once open.
     long long length() const { return length_; }
     // Reads up to count bytes from offset on into bytes; fewer only at the
     // file's end. Returns what went wrong, or an empty text.
-    ErrorText read_at(long long offset, std::size_t count, std::vector<std::uint8_t>& bytes);
+    zelmor::ErrorText read_at(long long offset, std::size_t count, std::vector<std::uint8_t>& bytes);
 
 private:
     int file_ = -1;

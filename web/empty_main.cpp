@@ -6,6 +6,8 @@
 #include "platform/platform.hpp"
 #include "platform/web/web_backend.hpp"
 
+using zelmor::use_web_backend;
+
 int main() {
     use_web_backend();
     std::int16_t driver = 0;

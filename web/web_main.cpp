@@ -11,6 +11,11 @@
 #include "platform/web/web_backend.hpp"
 #include "quiz/bank.hpp"
 
+using zelmor::screen_height;
+using zelmor::screen_to_rgb;
+using zelmor::screen_width;
+using zelmor::use_web_backend;
+
 int main() {
     use_web_backend();
     end_program(run_game());

@@ -7,6 +7,8 @@
 #include "platform/graphics_mode.hpp"
 #include "platform/platform.hpp"
 
+using zelmor::exit_quit;
+
 std::int16_t last_key = 0;
 
 namespace {

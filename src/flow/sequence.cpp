@@ -14,6 +14,10 @@
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
 
+using zelmor::exit_no_graphics;
+using zelmor::exit_normal;
+using zelmor::graph_failure_reason;
+
 int run_game() {
     std::int16_t driver = 0;  // detect
     std::int16_t mode = 0;

@@ -17,6 +17,13 @@
 #include "platform/platform.hpp"
 #include "platform/terminal_wait.hpp"
 
+using zelmor::exit_bad_picture;
+using zelmor::exit_no_memory;
+using zelmor::open_picture;
+using zelmor::picture_source;
+using zelmor::PictureSource;
+using zelmor::wait_terminal_key;
+
 const char* pic_name = map_picture_name;
 std::int16_t pic_y = 0;
 

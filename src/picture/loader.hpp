@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+namespace zelmor {
 class PictureSource;
+}
 
 // The map picture's file name, without a directory: the game looks for it
 // in the current directory.
@@ -35,4 +37,4 @@ struct PictureDrawn {
 // palette installed, then each block read at its offset into block memory
 // of the size the game computes with imagesize, checked and drawn at pic_y,
 // which moves down a strip at a time. Holds no block memory when it returns.
-PictureDrawn draw_picture(PictureSource& source, std::uint64_t length);
+PictureDrawn draw_picture(zelmor::PictureSource& source, std::uint64_t length);

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+using zelmor::ErrorText;
+using zelmor::image_block_length;
+using zelmor::max_image_block_length;
+
 namespace {
 
 std::uint16_t u16_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }

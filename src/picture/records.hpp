@@ -63,19 +63,19 @@ struct Picture {
 // Fails for a file whose first bytes, head, are a PNG's signature: a PNG put
 // in the picture's place (zelpic frompng makes a picture file of it), whose
 // bytes read as a header would give a data area of nonsense.
-ErrorText check_not_png(std::span<const std::uint8_t> head);
+zelmor::ErrorText check_not_png(std::span<const std::uint8_t> head);
 
 // Fills header from the first 27 bytes of bytes, field by field.
 // Fails when there are fewer.
-ErrorText parse_header(std::span<const std::uint8_t> bytes, PictureHeader& header);
+zelmor::ErrorText parse_header(std::span<const std::uint8_t> bytes, PictureHeader& header);
 
 // The form and block size of the data area. Fails for a negative right or
 // bottom and for a block of 65536 bytes or more.
-ErrorText plan_picture(const PictureHeader& header, PicturePlan& plan);
+zelmor::ErrorText plan_picture(const PictureHeader& header, PicturePlan& plan);
 
 // Fails when data_offset is negative or lies past the end of a file of
 // file_length bytes.
-ErrorText check_data_offset(const PictureHeader& header, std::uint64_t file_length);
+zelmor::ErrorText check_data_offset(const PictureHeader& header, std::uint64_t file_length);
 
 // The two words at the start of a block; bytes holds at least 4.
 ImageBlock parse_block_words(const std::uint8_t* bytes);
@@ -83,7 +83,8 @@ ImageBlock parse_block_words(const std::uint8_t* bytes);
 // Checks block k (0-based) of a plan: that it holds all plan.block_size
 // bytes and that its own two words agree with the header. The bytes
 // beyond block_size, if any, are not looked at.
-ErrorText check_block(std::span<const std::uint8_t> block, const PictureHeader& header, const PicturePlan& plan, int k);
+zelmor::ErrorText check_block(std::span<const std::uint8_t> block, const PictureHeader& header, const PicturePlan& plan,
+                              int k);
 
 // Screen row of block k's top edge when the picture is drawn from row 0.
 int block_row(const PicturePlan& plan, int k);
@@ -94,7 +95,7 @@ std::string block_name(const PicturePlan& plan, int k);
 // What of the fit rule a header breaks (wider than 640 or taller than 480
 // pixels), or empty. Such a picture still reads: the game draws it as
 // putimage does, not at all when too wide, cut at row 479 when too tall.
-ErrorText fit_problem(const PictureHeader& header);
+zelmor::ErrorText fit_problem(const PictureHeader& header);
 
 // The step a walk over a picture file ended at.
 enum class WalkStep {
@@ -158,4 +159,4 @@ WalkEnd walk_picture(std::span<const std::uint8_t> head, std::uint64_t file_leng
 
 // Reads a whole file: the header, the plan and the blocks to draw, or what
 // is wrong, by the walk the loader takes.
-ErrorText read_picture(std::span<const std::uint8_t> bytes, Picture& picture);
+zelmor::ErrorText read_picture(std::span<const std::uint8_t> bytes, Picture& picture);

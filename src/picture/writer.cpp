@@ -13,6 +13,12 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 
+using zelmor::ErrorText;
+using zelmor::image_block_length;
+using zelmor::max_image_block_length;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 void put_u16(std::vector<std::uint8_t>& out, std::size_t at, unsigned value) {

@@ -25,8 +25,8 @@
 // colour 0.
 // Refused: width or height below 1, a picture wider than 640 or taller than
 // 480 (the screen), an index above 15, a register above 63 (no EGA colour).
-ErrorText make_picture_file(const std::uint8_t* indices, int width, int height, const std::uint8_t registers[16],
-                            std::vector<std::uint8_t>& bytes);
+zelmor::ErrorText make_picture_file(const std::uint8_t* indices, int width, int height,
+                                    const std::uint8_t registers[16], std::vector<std::uint8_t>& bytes);
 
 // The height that make_picture_file stores for a picture: height itself, or
 // 282 when a picture of 281 rows or fewer needs strips. 0 when the picture

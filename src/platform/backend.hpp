@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string>
 
+namespace zelmor {
+
 // Every entry not given is null; those that may be null say so.
 struct Backend {
     // Graphics mode on: true, or false with the reason in why.
@@ -38,3 +40,5 @@ struct Backend {
 void set_backend(const Backend* backend);
 // The active backend, or nullptr before set_backend.
 const Backend* active_backend();
+
+}  // namespace zelmor

@@ -25,6 +25,8 @@
 #include <string>
 #include <utility>
 
+namespace zelmor {
+
 // What went wrong; empty when nothing did.
 class [[nodiscard]] ErrorText : public std::string {
 public:
@@ -32,3 +34,5 @@ public:
     ErrorText() = default;
     ErrorText(std::string words) : std::string(std::move(words)) {}
 };
+
+}  // namespace zelmor

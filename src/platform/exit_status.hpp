@@ -5,6 +5,8 @@
 // include it.
 #pragma once
 
+namespace zelmor {
+
 // The replay offer declined, or the second game's score screen passed.
 constexpr int exit_normal = 0;
 // ESC at a continue prompt or at a question, the window closed, SIGINT or
@@ -23,3 +25,5 @@ constexpr int exit_no_memory = 12;
 constexpr int exit_usage = 64;
 // Graphics cannot start (no display) or are lost.
 constexpr int exit_no_graphics = 255;
+
+}  // namespace zelmor

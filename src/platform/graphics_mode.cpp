@@ -7,6 +7,12 @@
 #include "graphics/graphics.hpp"
 #include "program_end.hpp"
 
+using zelmor::active_backend;
+using zelmor::at_program_end;
+using zelmor::Backend;
+using zelmor::reset_graphics;
+using zelmor::set_graph_result;
+
 namespace {
 
 bool mode_on = false;
@@ -32,7 +38,7 @@ void initgraph(std::int16_t* driver, std::int16_t* mode, const char*) {
     if (mode) *mode = 2;      // 640 x 480, 16 colours
 }
 
-const char* graph_failure_reason() { return failure_reason.c_str(); }
+const char* zelmor::graph_failure_reason() { return failure_reason.c_str(); }
 
 void closegraph() {
     if (!mode_on) return;
@@ -40,4 +46,4 @@ void closegraph() {
     if (const Backend* backend = active_backend()) backend->stop_graphics();
 }
 
-bool graphics_on() { return mode_on; }
+bool zelmor::graphics_on() { return mode_on; }

@@ -9,10 +9,17 @@
 // display can be had, sets *driver and the result code to grNotDetected.
 // path is ignored: nothing is loaded from files.
 void initgraph(std::int16_t* driver, std::int16_t* mode, const char* path);
-// The reason the backend gave when graphics mode could not be entered.
-const char* graph_failure_reason();
 // Leaves graphics mode; the backend's display is closed. Drawing goes on
 // into the in-memory screen, which nothing shows any more.
 void closegraph();
+
+// The calls above stand where the game names them; these are the
+// platform's own.
+namespace zelmor {
+
+// The reason the backend gave when graphics mode could not be entered.
+const char* graph_failure_reason();
 // True between a successful initgraph and closegraph.
 bool graphics_on();
+
+}  // namespace zelmor

@@ -10,6 +10,8 @@
 #include "platform.hpp"
 #include "regular_file.hpp"
 
+namespace zelmor {
+
 namespace {
 
 // Ends the program as a request to quit does when one waits; otherwise the
@@ -53,3 +55,5 @@ void PictureFile::close() {
     if (file_ >= 0) close_regular_file(file_);
     file_ = -1;
 }
+
+}  // namespace zelmor

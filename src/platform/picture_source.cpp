@@ -9,6 +9,8 @@
 
 #include "terminal_safe.hpp"
 
+namespace zelmor {
+
 namespace {
 
 PictureSource* current = nullptr;
@@ -62,3 +64,5 @@ long long open_picture(PictureSource& source, const char* name, std::string& why
     }
     return -1;
 }
+
+}  // namespace zelmor

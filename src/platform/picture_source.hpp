@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zelmor {
+
 // Why a picture could not be opened.
 struct OpenFault {
     bool not_regular = false;  // something that is not a file stands there
@@ -67,3 +69,5 @@ PictureSource& picture_source();
 // the folder looked in where the source names it, the reason, and for a
 // missing picture the source's hint.
 long long open_picture(PictureSource& source, const char* name, std::string& why);
+
+}  // namespace zelmor

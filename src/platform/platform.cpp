@@ -12,6 +12,11 @@
 #include "graphics_mode.hpp"
 #include "program_end.hpp"
 
+using zelmor::Backend;
+using zelmor::graphics_on;
+using zelmor::key_waiting;
+using zelmor::run_program_end_steps;
+
 namespace {
 
 const Backend* active = nullptr;
@@ -20,11 +25,11 @@ int pieces_held = 0;
 
 }  // namespace
 
-void set_backend(const Backend* backend) { active = backend; }
-const Backend* active_backend() { return active; }
+void zelmor::set_backend(const Backend* backend) { active = backend; }
+const Backend* zelmor::active_backend() { return active; }
 
-void queue_key(int code) { typed.push_back(code); }
-bool key_waiting() { return !typed.empty(); }
+void zelmor::queue_key(int code) { typed.push_back(code); }
+bool zelmor::key_waiting() { return !typed.empty(); }
 
 int read_key() {
     if (!graphics_on()) return 27;  // no window left to type into: leave as ESC would
@@ -54,7 +59,7 @@ void release_block_memory(void* piece) {
     std::free(piece);
 }
 
-int block_pieces_held() { return pieces_held; }
+int zelmor::block_pieces_held() { return pieces_held; }
 
 void end_program(int status) {
     std::fflush(stdout);

@@ -17,15 +17,22 @@ void pause_ms(int ms);
 void* take_block_memory(std::size_t size);
 // Gives back a piece from take_block_memory.
 void release_block_memory(void* piece);
-// Pieces of block memory taken and not yet given back.
-int block_pieces_held();
 // Ends the program with the status: standard output flushed, the steps
 // registered for the end run (program_end.hpp: graphics mode left), the
 // backend's last words (on_end), then the exit. Every way out of the
 // program comes here, the backends' own included.
 [[noreturn]] void end_program(int status);
 
+// The calls above stand where the game names them; these are the
+// platform's own, for the backends and the tests.
+namespace zelmor {
+
+// Pieces of block memory taken and not yet given back.
+int block_pieces_held();
+
 // The key queue: codes a backend heard, in the order typed, until read_key
 // takes them. Backends call these; the game never does.
 void queue_key(int code);
 bool key_waiting();
+
+}  // namespace zelmor

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+namespace zelmor {
+
 namespace {
 
 // In the order registered; a handful at most.
@@ -23,3 +25,5 @@ void run_program_end_steps() {
         step();
     }
 }
+
+}  // namespace zelmor

@@ -4,6 +4,8 @@
 // so the end never calls back into graphics itself.
 #pragma once
 
+namespace zelmor {
+
 // Registers step to run at the end; a step already registered is not
 // added again.
 void at_program_end(void (*step)());
@@ -12,3 +14,5 @@ void at_program_end(void (*step)());
 // is taken off the list before it runs, so one that ends the program
 // itself leaves the rest to that end and is never run twice.
 void run_program_end_steps();
+
+}  // namespace zelmor

@@ -1,6 +1,8 @@
 // A game's progress, handed to the listener when one is set.
 #include "progress.hpp"
 
+namespace zelmor {
+
 namespace {
 
 const ProgressListener* listener = nullptr;
@@ -20,3 +22,5 @@ void report_answer(int number, char key, char right) {
 void report_score(int correct, int tries, int percent) {
     if (listener && listener->scored) listener->scored(correct, tries, percent);
 }
+
+}  // namespace zelmor

@@ -9,6 +9,8 @@
 #include <array>
 #include <string_view>
 
+namespace zelmor {
+
 // The four options of a question by letter: [0] is a's text.
 using QuestionOptions = std::array<std::string_view, 4>;
 
@@ -34,3 +36,5 @@ void set_progress_listener(const ProgressListener* listener);
 void report_question(int number, const char* question, const char* choices, const QuestionOptions& options);
 void report_answer(int number, char key, char right);
 void report_score(int correct, int tries, int percent);
+
+}  // namespace zelmor

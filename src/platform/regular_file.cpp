@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+namespace zelmor {
+
 int open_regular_file(const char* path, long long& length, bool& not_regular) {
     not_regular = false;
     const int file = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -42,3 +44,5 @@ long long read_regular_file(int file, std::uint64_t offset, void* to, std::size_
 }
 
 void close_regular_file(int file) { ::close(file); }
+
+}  // namespace zelmor

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zelmor {
+
 // Opens path for reading without waiting, so a FIFO or a device never
 // blocks the open, and keeps it only when it is a regular file, whose reads
 // then wait for the disk as reads always do. Gives the handle and the file's
@@ -25,3 +27,5 @@ long long read_regular_file(int file, std::uint64_t offset, void* to, std::size_
 
 // Closes a handle from open_regular_file.
 void close_regular_file(int file);
+
+}  // namespace zelmor

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace zelmor {
+
 namespace {
 
 // The length of the well-formed UTF-8 character of two to four bytes that
@@ -60,3 +62,5 @@ std::string terminal_safe(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace zelmor

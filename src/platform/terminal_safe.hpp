@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace zelmor {
+
 // text with the bytes that could move a terminal's cursor, change its
 // state or show as garbage written out: control characters (C0 and DEL)
 // as \xNN, the C1 controls in UTF-8 as \xC2\xNN, every byte that is not
@@ -13,3 +15,5 @@
 // backslash as \\. Every other byte stays, so a UTF-8 name such as "zoë"
 // shows as it is. The game and every tool show outside text by this rule.
 std::string terminal_safe(std::string_view text);
+
+}  // namespace zelmor

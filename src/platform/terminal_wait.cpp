@@ -14,6 +14,8 @@
 #include "exit_status.hpp"
 #include "platform.hpp"
 
+namespace zelmor {
+
 namespace {
 
 // The last signal caught while the terminal wait runs; 0: none.
@@ -104,3 +106,5 @@ void wait_terminal_key() {
     for (std::size_t i = 0; i < std::size(caught_signals); ++i) sigaction(caught_signals[i], &old_actions[i], nullptr);
     if (ended) end_program(exit_quit);
 }
+
+}  // namespace zelmor

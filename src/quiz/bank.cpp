@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+using zelmor::QuestionOptions;
+
 const char* const questions[question_count] = {
     // 1-5
     "Which city is the capitol of Zelmor Land?",

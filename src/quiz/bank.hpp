@@ -11,6 +11,6 @@ extern const char* const questions[question_count];
 extern const char* const choices[question_count];
 // The options of question qnum's line by letter: the text after each
 // "(x)" up to the space before the next one.
-QuestionOptions options_of(int qnum);
+zelmor::QuestionOptions options_of(int qnum);
 // Letter of the right option of each question, lower case, in bank order.
 extern const char answer_key[question_count + 1];

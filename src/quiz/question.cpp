@@ -11,6 +11,10 @@
 #include "quiz/bank.hpp"
 #include "quiz/score.hpp"
 
+using zelmor::exit_quit;
+using zelmor::report_answer;
+using zelmor::report_question;
+
 std::int16_t qnum = 0;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "platform/platform.hpp"
 #include "platform/progress.hpp"
 
+using zelmor::report_score;
+
 std::int16_t num_correct = 0;
 std::int16_t num_tries = 0;
 

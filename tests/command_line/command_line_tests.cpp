@@ -23,6 +23,14 @@
 #include "platform/exit_status.hpp"
 #include "support/run.hpp"
 
+using zelmor::exit_bad_picture;
+using zelmor::exit_no_graphics;
+using zelmor::exit_no_memory;
+using zelmor::exit_normal;
+using zelmor::exit_quit;
+using zelmor::exit_usage;
+using zelmor::exit_write_error;
+
 namespace {
 
 const std::string usage_line = "usage: zelmor [--fullscreen] [--help] [--version]\n";

@@ -6,6 +6,9 @@
 #include "support/golden.hpp"
 #include "support/run.hpp"
 
+using zelmor::IndexedImage;
+using zelmor::read_indexed_png;
+
 namespace {
 
 IndexedImage shot(const std::string& folder, const std::string& name) {

@@ -10,6 +10,15 @@
 #include "support/game_folder.hpp"
 #include "support/run.hpp"
 
+using zelmor::HeadlessOptions;
+using zelmor::IndexedImage;
+using zelmor::read_indexed_png;
+using zelmor::screen;
+using zelmor::Screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+using zelmor::use_headless_backend;
+
 namespace {
 
 TEST(ContinuePrompt, ErasesItselfAndLeavesTheScreenAsItWas) {

@@ -8,6 +8,13 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 
+using zelmor::DrawingObserver;
+using zelmor::reset_graphics;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+using zelmor::set_drawing_observer;
+
 namespace {
 
 // The texts drawn and where, as the drawing layer tells of them.

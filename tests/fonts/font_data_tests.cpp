@@ -16,6 +16,19 @@
 #include "platform/graphics/fonts.hpp"
 #include "platform/graphics/graphics.hpp"
 
+using zelmor::font8x8_bit;
+using zelmor::font_first_code;
+using zelmor::font_glyph_count;
+using zelmor::font_last_code;
+using zelmor::read_stroked_path;
+using zelmor::stroked_cap_height;
+using zelmor::stroked_descent;
+using zelmor::stroked_glyphs;
+using zelmor::stroked_segments;
+using zelmor::stroked_units_per_size;
+using zelmor::StrokedGlyph;
+using zelmor::StrokedSegment;
+
 // A segment as failures show it: "x0,y0-x1,y1".
 void PrintTo(const StrokedSegment& s, std::ostream* os) {
     *os << int{s.x0} << ',' << int{s.y0} << '-' << int{s.x1} << ',' << int{s.y1};

@@ -18,6 +18,11 @@
 #include "support/game_folder.hpp"
 #include "support/run.hpp"
 
+using zelmor::font_first_code;
+using zelmor::font_last_code;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 // One "text" line of zelmor-replay's trace.

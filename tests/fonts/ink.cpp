@@ -7,6 +7,10 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 void Extent::add(int x, int y) {
     left = std::min(left, x);
     right = std::max(right, x);

@@ -4,6 +4,8 @@
 
 #include "screen_rules.hpp"
 
+using zelmor::default_registers;
+
 namespace {
 
 // A call of bar and the rectangle it must fill: columns x0..x1 and rows

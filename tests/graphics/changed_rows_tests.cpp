@@ -13,6 +13,12 @@
 #include "platform/graphics/screen.hpp"
 #include "screen_rules.hpp"
 
+using zelmor::Screen;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+using zelmor::take_changed_rows;
+
 namespace {
 
 struct DrawCase {

@@ -4,6 +4,13 @@
 
 #include "screen_rules.hpp"
 
+using zelmor::ega_rgb;
+using zelmor::reset_graphics;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_to_rgb;
+using zelmor::screen_width;
+
 namespace {
 
 const std::vector<int> start_registers = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};

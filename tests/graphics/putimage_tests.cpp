@@ -6,6 +6,8 @@
 
 #include "screen_rules.hpp"
 
+using zelmor::default_registers;
+
 namespace {
 
 // The colour index a hex digit '0'..'F' stands for.

@@ -15,6 +15,18 @@
 #include "platform/graphics/scaler.hpp"
 #include "platform/graphics/screen.hpp"
 
+using zelmor::default_registers;
+using zelmor::ega_rgb;
+using zelmor::fit_picture;
+using zelmor::PictureRect;
+using zelmor::PictureScaler;
+using zelmor::PixelLayout;
+using zelmor::scale_screen;
+using zelmor::Screen;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 struct FitCase {

@@ -23,21 +23,23 @@ constexpr int sentinel = 13;
 class Graphics : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_graphics();
+        zelmor::reset_graphics();
         ASSERT_EQ(graphresult(), grOk);
     }
 };
 
 // Every pixel of the screen set to colour, bypassing the drawing operations.
-inline void fill_screen(int colour) { std::memset(screen.pixels, colour, sizeof screen.pixels); }
+inline void fill_screen(int colour) { std::memset(zelmor::screen.pixels, colour, sizeof zelmor::screen.pixels); }
 
 // A copy of the screen's pixels, row by row.
 using Pixels = std::vector<std::uint8_t>;
 inline Pixels snapshot() {
-    const auto* first = &screen.pixels[0][0];
-    return Pixels(first, first + screen_width * screen_height);
+    const auto* first = &zelmor::screen.pixels[0][0];
+    return Pixels(first, first + zelmor::screen_width * zelmor::screen_height);
 }
-inline int at(const Pixels& pixels, int x, int y) { return pixels[static_cast<std::size_t>(y) * screen_width + x]; }
+inline int at(const Pixels& pixels, int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * zelmor::screen_width + x];
+}
 
 // The colour a rule expects at (x, y).
 using Rule = std::function<int(int x, int y)>;
@@ -47,10 +49,10 @@ using Rule = std::function<int(int x, int y)>;
 inline ::testing::AssertionResult screen_follows(const Rule& rule) {
     int wrong = 0;
     std::ostringstream first;
-    for (int y = 0; y < screen_height; ++y)
-        for (int x = 0; x < screen_width; ++x) {
+    for (int y = 0; y < zelmor::screen_height; ++y)
+        for (int x = 0; x < zelmor::screen_width; ++x) {
             const int expected = rule(x, y);
-            const int actual = screen.pixels[y][x];
+            const int actual = zelmor::screen.pixels[y][x];
             if (actual == expected) continue;
             if (++wrong <= 5) first << " (" << x << ", " << y << "): " << actual << " instead of " << expected << ';';
         }
@@ -64,4 +66,6 @@ inline ::testing::AssertionResult screen_equals(const Pixels& before) {
 }
 
 // The sixteen palette registers as they stand.
-inline std::vector<int> registers() { return std::vector<int>(screen.registers, screen.registers + 16); }
+inline std::vector<int> registers() {
+    return std::vector<int>(zelmor::screen.registers, zelmor::screen.registers + 16);
+}

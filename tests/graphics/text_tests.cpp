@@ -11,6 +11,15 @@
 #include "platform/graphics/raster.hpp"
 #include "screen_rules.hpp"
 
+using zelmor::default_registers;
+using zelmor::draw_text;
+using zelmor::Screen;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+using zelmor::text_height;
+using zelmor::text_width;
+
 namespace {
 
 // A text in a style, drawn with its top-left corner at (x, y).

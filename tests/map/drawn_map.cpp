@@ -6,6 +6,8 @@
 
 #include "render.hpp"
 
+using zelmor::IndexedImage;
+
 using namespace zelmap;
 
 const Drawn& drawn() {

@@ -11,12 +11,12 @@
 struct Drawn {
     zelmap::MapSource map;
     zelmap::Layout layout;
-    IndexedImage ground;  // sea, land, waters, lines and markers: no furniture, no texts
-    IndexedImage whole;   // the finished map
+    zelmor::IndexedImage ground;  // sea, land, waters, lines and markers: no furniture, no texts
+    zelmor::IndexedImage whole;   // the finished map
 };
 
 // The map drawn; a source that does not read is a failure of the test.
 const Drawn& drawn();
 
 // The colour index of the image at (x, y), which must lie inside it.
-std::uint8_t pixel(const IndexedImage& image, int x, int y);
+std::uint8_t pixel(const zelmor::IndexedImage& image, int x, int y);

@@ -20,6 +20,11 @@
 #include "platform/graphics/screen.hpp"
 #include "render.hpp"
 
+using zelmor::IndexedImage;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 using namespace zelmap;
 
 namespace {

@@ -11,6 +11,9 @@
 #include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
+using zelmor::IndexedImage;
+using zelmor::read_indexed_png;
+
 using namespace zelmap;
 
 namespace {

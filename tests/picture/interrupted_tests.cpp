@@ -22,6 +22,13 @@
 #include "platform/picture_source.hpp"
 #include "support/run.hpp"
 
+using zelmor::Backend;
+using zelmor::PictureFile;
+using zelmor::screen;
+using zelmor::screen_width;
+using zelmor::set_backend;
+using zelmor::set_picture_source;
+
 namespace {
 
 enum class Call { none, open, read };

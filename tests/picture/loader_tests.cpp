@@ -22,6 +22,21 @@
 #include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
+using zelmor::Backend;
+using zelmor::block_pieces_held;
+using zelmor::default_registers;
+using zelmor::ega_rgb;
+using zelmor::IndexedImage;
+using zelmor::OpenFault;
+using zelmor::PictureFile;
+using zelmor::PictureSource;
+using zelmor::read_indexed_png;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+using zelmor::set_backend;
+using zelmor::set_picture_source;
+
 namespace {
 
 constexpr std::uint8_t untouched = 0xFF;

@@ -12,6 +12,13 @@
 #include "platform/graphics/screen.hpp"
 #include "support/run.hpp"
 
+using zelmor::default_registers;
+using zelmor::ega_rgb;
+using zelmor::image_block_length;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 // A screen value putimage never writes, to see which pixels were drawn.

@@ -10,6 +10,11 @@
 #include "platform/graphics/screen.hpp"
 #include "support/run.hpp"
 
+using zelmor::default_registers;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 namespace {
 
 const std::uint8_t test_registers[16] = {0, 9, 18, 27, 36, 45, 54, 63, 1, 2, 4, 8, 16, 32, 11, 22};

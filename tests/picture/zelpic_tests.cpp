@@ -16,6 +16,13 @@
 #include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
+using zelmor::default_registers;
+using zelmor::ega_rgb;
+using zelmor::IndexedImage;
+using zelmor::largest_png_side;
+using zelmor::read_indexed_png;
+using zelmor::write_indexed_png;
+
 namespace {
 
 RunResult zelpic(const std::vector<std::string>& args, const std::string& cwd = "") {

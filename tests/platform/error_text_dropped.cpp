@@ -3,6 +3,8 @@
 // where the caller looks at the answer (error_text_test.sh).
 #include "platform/error_text.hpp"
 
+using zelmor::ErrorText;
+
 ErrorText check_count(int count) { return count > 0 ? ErrorText() : ErrorText("the count must be positive"); }
 
 int main() {

@@ -26,6 +26,26 @@
 #include "platform/platform.hpp"
 #include "platform/program_end.hpp"
 
+using zelmor::at_program_end;
+using zelmor::Backend;
+using zelmor::block_pieces_held;
+using zelmor::default_registers;
+using zelmor::graph_failure_reason;
+using zelmor::graphics_on;
+using zelmor::headless_failed;
+using zelmor::headless_keys_ran_out;
+using zelmor::HeadlessOptions;
+using zelmor::key_waiting;
+using zelmor::open_picture;
+using zelmor::PictureFile;
+using zelmor::PictureSource;
+using zelmor::queue_key;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+using zelmor::set_backend;
+using zelmor::use_headless_backend;
+
 namespace {
 
 // What the test backend was asked, and what it answers.

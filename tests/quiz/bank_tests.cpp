@@ -6,6 +6,8 @@
 
 #include "quiz/bank.hpp"
 
+using zelmor::QuestionOptions;
+
 namespace {
 
 TEST(QuestionBank, EveryOptionLineHoldsFourLabelledOptionsInOrder) {

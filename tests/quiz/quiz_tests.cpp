@@ -10,6 +10,9 @@
 #include "support/golden.hpp"
 #include "support/run.hpp"
 
+using zelmor::IndexedImage;
+using zelmor::read_indexed_png;
+
 namespace {
 
 const std::string answers = "bdbaccbbdbdbbcdacddab";

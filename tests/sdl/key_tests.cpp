@@ -7,6 +7,10 @@
 
 #include "platform/sdl/sdl_keys.hpp"
 
+using zelmor::KeyCodes;
+using zelmor::KeyTranslator;
+using zelmor::translate_key_event;
+
 namespace {
 
 SDL_Event key_down(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {

@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 
+using zelmor::IndexedImage;
+using zelmor::read_indexed_png;
+using zelmor::write_indexed_png;
+
 namespace {
 bool recording() {
     const char* value = std::getenv("ZELMOR_RECORD_GOLDEN");

@@ -10,4 +10,4 @@
 #include "platform/png/png_image.hpp"
 
 // Checks image against tests/golden/<name>.png (or records it).
-void expect_golden(const std::string& name, const IndexedImage& image);
+void expect_golden(const std::string& name, const zelmor::IndexedImage& image);

@@ -27,6 +27,9 @@
 #include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
+using zelmor::IndexedImage;
+using zelmor::write_indexed_png;
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZELMOR_SANITIZED 1

@@ -14,6 +14,9 @@
 #include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
+using zelmor::IndexedImage;
+using zelmor::read_indexed_png;
+
 namespace {
 
 // Colour indices of the default EGA palette, as the icon uses them.

@@ -59,6 +59,9 @@
 #include "platform/png/png_image.hpp"
 #include "support/run.hpp"
 
+using zelmor::IndexedImage;
+using zelmor::write_indexed_png;
+
 namespace {
 
 namespace fs = std::filesystem;

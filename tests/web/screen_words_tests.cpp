@@ -8,6 +8,8 @@
 
 #include "platform/web/screen_words.hpp"
 
+using zelmor::ScreenWords;
+
 namespace {
 
 struct Case {

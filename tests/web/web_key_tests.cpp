@@ -7,6 +7,10 @@
 
 #include "platform/web/web_keys.hpp"
 
+using zelmor::translate_web_key;
+using zelmor::WebKeyCodes;
+using zelmor::WebKeyEvent;
+
 namespace {
 
 // held: the event is the system's auto-repeat of a held key (its repeat).

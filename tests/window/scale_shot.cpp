@@ -13,6 +13,15 @@
 #include "platform/graphics/screen.hpp"
 #include "platform/png/png_image.hpp"
 
+using zelmor::ega_rgb;
+using zelmor::IndexedImage;
+using zelmor::PixelLayout;
+using zelmor::read_indexed_png;
+using zelmor::scale_screen;
+using zelmor::Screen;
+using zelmor::screen_height;
+using zelmor::screen_width;
+
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: scale_shot SHOT.png WIDTH HEIGHT OUT.ppm\n");

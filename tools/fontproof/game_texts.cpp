@@ -7,6 +7,12 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/platform.hpp"
 
+using zelmor::Backend;
+using zelmor::DrawingObserver;
+using zelmor::queue_key;
+using zelmor::set_backend;
+using zelmor::set_drawing_observer;
+
 namespace {
 
 std::string keys;

@@ -30,6 +30,16 @@
 #include "quiz/question.hpp"
 #include "quiz/score.hpp"
 
+using zelmor::end_standard_output;
+using zelmor::ErrorText;
+using zelmor::font_first_code;
+using zelmor::font_last_code;
+using zelmor::IndexedImage;
+using zelmor::screen_height;
+using zelmor::screen_image;
+using zelmor::screen_width;
+using zelmor::write_indexed_png;
+
 namespace {
 
 constexpr int status_written = 0;

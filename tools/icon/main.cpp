@@ -24,6 +24,11 @@
 #include "platform/graphics/screen.hpp"
 #include "platform/png/png_image.hpp"
 
+using zelmor::default_registers;
+using zelmor::ega_rgb;
+using zelmor::IndexedImage;
+using zelmor::write_indexed_png;
+
 namespace {
 
 // Colour indices of the default EGA palette.

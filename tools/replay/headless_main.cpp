@@ -15,6 +15,13 @@
 #include "platform/headless/headless.hpp"
 #include "platform/output/standard_output.hpp"
 
+using zelmor::end_standard_output;
+using zelmor::ErrorText;
+using zelmor::headless_exit_status;
+using zelmor::headless_failed;
+using zelmor::HeadlessOptions;
+using zelmor::use_headless_backend;
+
 namespace {
 
 // The exit statuses of zelmor-replay: after a run, the game's own

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+using zelmor::ErrorText;
+
 namespace {
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';

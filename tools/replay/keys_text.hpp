@@ -8,4 +8,4 @@
 
 // Puts into codes the key codes that text spells; says what is wrong when
 // text spells none.
-ErrorText decode_keys(const std::string& text, std::string& codes);
+zelmor::ErrorText decode_keys(const std::string& text, std::string& codes);

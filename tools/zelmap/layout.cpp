@@ -7,6 +7,13 @@
 #include "platform/graphics/fonts.hpp"
 #include "platform/graphics/raster.hpp"
 
+using zelmor::ErrorText;
+using zelmor::stroked_cap_height;
+using zelmor::stroked_descent;
+using zelmor::stroked_units_per_size;
+using zelmor::text_height;
+using zelmor::text_width;
+
 namespace zelmap {
 
 namespace {

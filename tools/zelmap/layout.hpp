@@ -64,7 +64,7 @@ Layout lay_out(const MapSource& map);
 // The first text, legend, scale bar or north arrow that reaches outside
 // the picture, as "<file>:<line>: <what>" with the source line that placed
 // it; empty when all fit.
-ErrorText outside_picture(const MapSource& map, const Layout& layout, const std::string& file);
+zelmor::ErrorText outside_picture(const MapSource& map, const Layout& layout, const std::string& file);
 
 // The pixels a city's marker covers.
 Box marker_box(const Feature& city);

@@ -14,6 +14,15 @@
 #include "platform/terminal_safe.hpp"
 #include "render.hpp"
 
+using zelmor::end_standard_output;
+using zelmor::ErrorText;
+using zelmor::IndexedImage;
+using zelmor::OutputFile;
+using zelmor::replace_together;
+using zelmor::same_output;
+using zelmor::terminal_safe;
+using zelmor::write_indexed_png;
+
 namespace {
 
 constexpr int status_done = 0;   // both files written, or --help or --version printed

@@ -16,6 +16,9 @@
 #include "input_file.hpp"
 #include "platform/terminal_safe.hpp"
 
+using zelmor::ErrorText;
+using zelmor::terminal_safe;
+
 namespace zelmap {
 
 const char* const required_roles[] = {"sea",  "land",    "coast",    "river", "mountain", "peak",  "marsh",

@@ -160,7 +160,7 @@ std::string source_text(std::string_view bytes);
 // read as if it were not there. On a fault, returns
 // "<file>:<line>: <what is wrong>" (file is only used in the message),
 // what it quotes of the source shown by source_text.
-ErrorText parse_map(const std::string& text, const std::string& file, MapSource& map);
+zelmor::ErrorText parse_map(const std::string& text, const std::string& file, MapSource& map);
 
 // The longest map source read, in bytes; a source is a few kilobytes.
 constexpr long long longest_map_source = 1 << 20;
@@ -185,6 +185,6 @@ constexpr MapLimits map_limits{5000, 1000, 500, 100, 16, 1000, 64};
 // Reads the file at path and parses it into map; the error also covers a
 // file that cannot be read, one that is not a regular file, and one longer
 // than longest_map_source.
-ErrorText read_map_file(const std::string& path, MapSource& map);
+zelmor::ErrorText read_map_file(const std::string& path, MapSource& map);
 
 }  // namespace zelmap

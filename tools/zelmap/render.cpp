@@ -13,6 +13,17 @@
 #include "platform/graphics/raster.hpp"
 #include "platform/graphics/screen.hpp"
 
+using zelmor::draw_text;
+using zelmor::fill_rect;
+using zelmor::IndexedImage;
+using zelmor::reset_screen;
+using zelmor::screen;
+using zelmor::Screen;
+using zelmor::screen_height;
+using zelmor::screen_image;
+using zelmor::screen_width;
+using zelmor::walk_line;
+
 namespace zelmap {
 
 namespace {

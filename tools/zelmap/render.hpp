@@ -16,22 +16,22 @@ namespace zelmap {
 
 // A canvas as graphics mode starts the screen: colour 0 with the default
 // palette registers. (A Screen is too large for the stack.)
-std::unique_ptr<Screen> blank_canvas();
+std::unique_ptr<zelmor::Screen> blank_canvas();
 
 // Draws the map over rows 0 .. map.height - 1 of canvas and installs its
 // palette into canvas's registers: the ground, then the furniture, then
 // the texts.
-void draw_map(const MapSource& map, const Layout& layout, Screen& canvas);
+void draw_map(const MapSource& map, const Layout& layout, zelmor::Screen& canvas);
 
 // The three steps of draw_map. The ground is the sea, land and waters with
 // their shores, peaks, reeds, rivers, roads, railroad and city markers
 // (peaks and reeds keep clear of the layout's texts); it also installs the
 // palette. The furniture is the legend, the scale bar and the north arrow.
-void draw_ground(const MapSource& map, const Layout& layout, Screen& canvas);
-void draw_furniture(const MapSource& map, const Layout& layout, Screen& canvas);
-void draw_texts(const Layout& layout, Screen& canvas);
+void draw_ground(const MapSource& map, const Layout& layout, zelmor::Screen& canvas);
+void draw_furniture(const MapSource& map, const Layout& layout, zelmor::Screen& canvas);
+void draw_texts(const Layout& layout, zelmor::Screen& canvas);
 
 // The map's rows of canvas, with the map's palette.
-IndexedImage map_image(const MapSource& map, const Screen& canvas);
+zelmor::IndexedImage map_image(const MapSource& map, const zelmor::Screen& canvas);
 
 }  // namespace zelmap

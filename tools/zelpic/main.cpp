@@ -25,6 +25,21 @@
 #include "platform/png/png_image.hpp"
 #include "platform/terminal_safe.hpp"
 
+using zelmor::default_registers;
+using zelmor::ega_rgb;
+using zelmor::end_standard_output;
+using zelmor::ErrorText;
+using zelmor::IndexedImage;
+using zelmor::read_indexed_png;
+using zelmor::reset_graphics;
+using zelmor::same_output;
+using zelmor::screen_height;
+using zelmor::screen_image;
+using zelmor::screen_width;
+using zelmor::terminal_safe;
+using zelmor::write_indexed_png;
+using zelmor::write_whole_file;
+
 namespace {
 
 constexpr int status_done = 0;

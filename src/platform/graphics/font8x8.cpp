@@ -9,6 +9,8 @@
 
 #include <iterator>
 
+namespace zelmor {
+
 // clang-format off
 constexpr const char* font8x8_glyphs[font_glyph_count][8] = {
     // 32 ' ' (space)
@@ -895,3 +897,5 @@ bool font8x8_bit(int code, int x, int y) {
     if (code < font_first_code || code > font_last_code || x < 0 || x > 7 || y < 0 || y > 7) return false;
     return font8x8_glyphs[code - font_first_code][y][x] == '#';
 }
+
+}  // namespace zelmor

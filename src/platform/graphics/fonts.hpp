@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+namespace zelmor {
+
 constexpr int font_first_code = 32;
 constexpr int font_last_code = 126;
 constexpr int font_glyph_count = font_last_code - font_first_code + 1;
@@ -97,3 +99,5 @@ constexpr int read_stroked_path(const char* path, OnSegment&& on_segment) {
 // built and held back to back in one fixed store (stroked_font.cpp); empty
 // for a code outside 32..126 and for the space.
 std::span<const StrokedSegment> stroked_segments(int code);
+
+}  // namespace zelmor

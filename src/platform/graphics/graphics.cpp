@@ -11,6 +11,26 @@
 #include "raster.hpp"
 #include "screen.hpp"
 
+using zelmor::BlockOp;
+using zelmor::draw_text;
+using zelmor::DrawingObserver;
+using zelmor::fill_rect;
+using zelmor::image_block_length;
+using zelmor::max_image_block_length;
+using zelmor::max_text_size;
+using zelmor::put_block;
+using zelmor::reset_screen;
+using zelmor::rows_touched;
+using zelmor::screen;
+using zelmor::screen_height;
+using zelmor::screen_touched;
+using zelmor::screen_width;
+using zelmor::stroked_cap_height;
+using zelmor::stroked_descent;
+using zelmor::stroked_pixels;
+using zelmor::text_height;
+using zelmor::text_width;
+
 namespace {
 
 // The state a BGI program sets and later operations use.
@@ -26,7 +46,7 @@ inline bool on_screen(int x, int y) { return x >= 0 && x < screen_width && y >= 
 
 }  // namespace
 
-void reset_graphics() {
+void zelmor::reset_graphics() {
     if (observer && observer->clear) observer->clear();
     reset_screen(screen);
     draw_colour = 15;
@@ -43,9 +63,9 @@ int graphresult() {
     return code;
 }
 
-void set_graph_result(int code) { result_code = code; }
+void zelmor::set_graph_result(int code) { result_code = code; }
 
-void set_drawing_observer(const DrawingObserver* chosen) { observer = chosen; }
+void zelmor::set_drawing_observer(const DrawingObserver* chosen) { observer = chosen; }
 
 void clearviewport() {
     if (observer && observer->clear) observer->clear();

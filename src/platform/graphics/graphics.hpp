@@ -34,13 +34,21 @@ constexpr int OR_PUT = 2;
 constexpr int AND_PUT = 3;
 constexpr int NOT_PUT = 4;
 
+// The drawing layer's own calls, beside the BGI-style ones that stay
+// global as the game names them.
+namespace zelmor {
+
 // The screen cleared to colour 0 with the default palette registers, every
 // setting as at the start (colour 15, font 0 at size 1, solid fill in
 // colour 15) and the result code grOk. Graphics mode's start calls it; a
 // program that only draws calls it before it draws.
 void reset_graphics();
 // Result code of the last operation that reported one, then reset to grOk.
+}  // namespace zelmor
+
 int graphresult();
+namespace zelmor {
+
 // Makes code the result graphresult gives next; graphics mode's start
 // reports through it that no display could be had.
 void set_graph_result(int code);
@@ -62,6 +70,8 @@ struct DrawingObserver {
 // as it is the one.
 void set_drawing_observer(const DrawingObserver* observer);
 
+}  // namespace zelmor
+
 // Whole screen colour 0; fill and text settings kept.
 void clearviewport();
 // Colour of later text.
@@ -82,6 +92,8 @@ int textwidth(const char* text);
 void setfillstyle(int pattern, int colour);
 // Filled rectangle, both corners included, no outline, clipped to the screen.
 void bar(int left, int top, int right, int bottom);
+namespace zelmor {
+
 // Bytes of an image block of width columns and rows rows: the two words,
 // then per row four bit planes of ceil(width / 8) bytes, then two bytes
 // after the last row. In 64 bits, so that no size overflows; imagesize and
@@ -89,6 +101,9 @@ void bar(int left, int top, int right, int bottom);
 constexpr long long image_block_length(long long width, long long rows) { return 6 + 4 * ((width + 7) / 8) * rows; }
 // The longest image block: imagesize reports a longer one as this with grError.
 constexpr long long max_image_block_length = 65535;
+
+}  // namespace zelmor
+
 // Length of an image block of the rectangle, or max_image_block_length with
 // grError when the block would take 65536 bytes or more.
 unsigned imagesize(int left, int top, int right, int bottom);

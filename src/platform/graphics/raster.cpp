@@ -13,6 +13,8 @@
 
 #include "fonts.hpp"
 
+namespace zelmor {
+
 namespace {
 
 // How many glyph masks, of either font, have been made so far.
@@ -333,3 +335,5 @@ int put_block(Screen& target, int x, int y, const std::uint8_t* block, BlockOp o
     }
     return rows;
 }
+
+}  // namespace zelmor

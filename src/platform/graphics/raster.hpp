@@ -10,6 +10,8 @@
 
 #include "screen.hpp"
 
+namespace zelmor {
+
 // Text sizes run from 1 to this.
 constexpr int max_text_size = 10;
 
@@ -79,3 +81,5 @@ enum class BlockOp { copy, exclusive_or, inclusive_or, bitwise_and, inverted_cop
 // past the bottom are left out. The caller guarantees the block holds all
 // the rows its two words announce. Gives the rows drawn, 0 when none.
 int put_block(Screen& target, int x, int y, const std::uint8_t* block, BlockOp op);
+
+}  // namespace zelmor

@@ -10,6 +10,8 @@
 #define ZELMOR_SCALER_SSSE3 1
 #endif
 
+namespace zelmor {
+
 namespace {
 
 bool vector_code_allowed = true;
@@ -405,3 +407,5 @@ void scale_screen(const Screen& screen, int width, int height, PixelLayout layou
     scaler.fill_borders(width, height, out, pitch);
     scaler.fill_rows(screen, 0, height, out, pitch);
 }
+
+}  // namespace zelmor

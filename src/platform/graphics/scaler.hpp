@@ -18,6 +18,8 @@
 
 #include "screen.hpp"
 
+namespace zelmor {
+
 // A rectangle of output pixels.
 struct PictureRect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -123,3 +125,5 @@ private:
     // sums before rounding (for the corners), and a seam row's colour.
     std::vector<std::uint32_t> across_mix_, across_sums_, down_mix_;
 };
+
+}  // namespace zelmor

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace zelmor {
+
 Screen screen{};
 
 const std::uint8_t default_registers[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
@@ -29,3 +31,5 @@ void screen_to_rgb(std::uint32_t* out) {
     const std::uint8_t* in = &screen.pixels[0][0];
     for (int i = 0; i < screen_width * screen_height; ++i) out[i] = lookup[in[i] & 15];
 }
+
+}  // namespace zelmor

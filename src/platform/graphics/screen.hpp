@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zelmor {
+
 constexpr int screen_width = 640;
 constexpr int screen_height = 480;
 
@@ -59,3 +61,5 @@ inline void take_changed_rows(int& first, int& last) {
     last = screen.changed_last;
     screen.changed_first = screen.changed_last = 0;
 }
+
+}  // namespace zelmor

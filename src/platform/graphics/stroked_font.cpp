@@ -12,6 +12,8 @@
 
 #include <iterator>
 
+namespace zelmor {
+
 constexpr StrokedGlyph stroked_glyphs[font_glyph_count] = {
     /* 32 ' ' */ {4, ""},
     /* 33 '!' */ {4, "0,0 0,8;0,12"},
@@ -173,3 +175,5 @@ std::span<const StrokedSegment> stroked_segments(int code) {
     const SegmentStore::Span& glyph = segment_store.glyphs[code - font_first_code];
     return {segment_store.segments + glyph.first, static_cast<std::size_t>(glyph.count)};
 }
+
+}  // namespace zelmor

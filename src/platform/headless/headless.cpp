@@ -16,6 +16,8 @@
 #include "platform/png/png_image.hpp"
 #include "platform/progress.hpp"
 
+namespace zelmor {
+
 namespace {
 
 HeadlessOptions options;
@@ -159,3 +161,5 @@ void use_headless_backend(const HeadlessOptions& chosen) {
     set_picture_source(&picture_file);
     set_backend(&headless_backend);
 }
+
+}  // namespace zelmor

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zelmor {
+
 struct HeadlessOptions {
     std::string program = "headless";  // names the program in the backend's own error lines
     std::string keys;                  // key codes, one byte each, in the order read
@@ -39,3 +41,5 @@ void use_headless_backend(const HeadlessOptions& options);
 // standard error still takes it) when a line on standard error was lost.
 // A main that returns the game's status returns it through this.
 int headless_exit_status(int status);
+
+}  // namespace zelmor

@@ -20,6 +20,8 @@
 
 #include "platform/terminal_safe.hpp"
 
+namespace zelmor {
+
 namespace {
 
 // The signals that ask a program to end. While an output is open, each
@@ -603,3 +605,5 @@ bool same_output(const std::string& a, const std::string& b) {
     return first.known && second.known && first.device == second.device && first.inode == second.inode &&
            first.name == second.name;
 }
+
+}  // namespace zelmor

@@ -46,6 +46,8 @@
 
 #include "platform/error_text.hpp"
 
+namespace zelmor {
+
 class OutputFile {
 public:
     OutputFile() = default;
@@ -117,3 +119,5 @@ ErrorText write_whole_file(const std::string& path, const std::vector<std::uint8
 // file, the same descriptor's file, or, for a file not there yet, the same
 // name in the same folder once links are followed.
 bool same_output(const std::string& a, const std::string& b);
+
+}  // namespace zelmor

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace zelmor {
+
 ErrorText close_standard_output() {
     // A standard output closed before the program started is no fault as
     // long as nothing was written to it.
@@ -27,3 +29,5 @@ int end_standard_output(const char* program, int status, int failed_status) {
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
     return failed_status;
 }
+
+}  // namespace zelmor

@@ -5,6 +5,8 @@
 
 #include "platform/error_text.hpp"
 
+namespace zelmor {
+
 // Closes standard output. Returns an empty text when all written to it
 // reached its file, else "write error" with the system's reason, e.g.
 // "write error: No space left on device".
@@ -14,3 +16,5 @@ ErrorText close_standard_output();
 // when that fails, prints "PROGRAM: write error: REASON" on standard error
 // and returns failed_status.
 int end_standard_output(const char* program, int status, int failed_status);
+
+}  // namespace zelmor

@@ -17,6 +17,8 @@
 #include "platform/regular_file.hpp"
 #include "platform/terminal_safe.hpp"
 
+namespace zelmor {
+
 namespace {
 
 struct FileCloser {
@@ -368,3 +370,5 @@ IndexedImage screen_image(const Screen& from, int width, int height) {
 IndexedImage screen_image(int width, int height) { return screen_image(screen, width, height); }
 
 IndexedImage screen_image() { return screen_image(screen_width, screen_height); }
+
+}  // namespace zelmor

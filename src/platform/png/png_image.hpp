@@ -11,6 +11,8 @@
 #include "platform/graphics/screen.hpp"
 #include "platform/output/output_file.hpp"
 
+namespace zelmor {
+
 struct IndexedImage {
     int width = 0;
     int height = 0;
@@ -52,3 +54,5 @@ IndexedImage screen_image(const Screen& from, int width, int height);
 IndexedImage screen_image(int width, int height);
 // The whole screen as such an image.
 IndexedImage screen_image();
+
+}  // namespace zelmor

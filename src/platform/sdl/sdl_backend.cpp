@@ -8,6 +8,8 @@
 #include "sdl_backend.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +26,6 @@
 #include "platform/picture_source.hpp"
 #include "platform/platform.hpp"
 #include "sdl_keys.hpp"
-#include "x11_watch.hpp"
 
 // How a player starts the installed game, named when the picture is
 // missing; a build for a known place names its launcher's full path (the
@@ -33,7 +34,54 @@
 #define ZELMOR_COMMAND "the installed zelmor command"
 #endif
 
+namespace zelmor {
+
 namespace {
+
+// The X connection under the window, watched for its loss: the server gone,
+// the game's client killed, or its window destroyed by another client.
+// Xlib's handlers for the connection and its errors, over the window SDL made.
+
+Window watched = 0;           // the game's window, 0 while not watched
+void (*on_lost)() = nullptr;  // what ends the program
+int (*sdl_error_handler)(Display*, XErrorEvent*) = nullptr;
+
+// Xlib calls this when the connection breaks; it must not return.
+int connection_lost(Display*) {
+    on_lost();
+    return 0;
+}
+
+int x_error(Display* display, XErrorEvent* error) {
+    if (watched && error->resourceid == watched && (error->error_code == BadWindow || error->error_code == BadDrawable))
+        on_lost();
+    return sdl_error_handler ? sdl_error_handler(display, error) : 0;
+}
+
+// When window is on an X display: from now on a broken connection, or an
+// X error about the window, calls lost, which must not return. Every other
+// X error goes on to SDL's handler as before.
+void watch_x_display(SDL_Window* window, void (*lost)()) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    watched = info.info.x11.window;
+    on_lost = lost;
+    XSetIOErrorHandler(connection_lost);
+    sdl_error_handler = XSetErrorHandler(x_error);
+    // The window's DestroyNotify arrives as a window-manager event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+// Whether event says that the watched window was destroyed.
+bool watched_window_destroyed(const SDL_Event& event) {
+    return watched && event.type == SDL_SYSWMEVENT && event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+           event.syswm.msg->msg.x11.event.type == DestroyNotify &&
+           event.syswm.msg->msg.x11.event.xdestroywindow.window == watched;
+}
+
+// The window is about to be closed by the game itself.
+void stop_watching_x_display() { watched = 0; }
 
 SDL_Window* window = nullptr;
 SDL_Surface* surface = nullptr;    // the window's framebuffer; stale after a resize
@@ -502,3 +550,5 @@ void use_sdl_backend() {
 }
 
 void start_sdl_in_full_screen() { start_in_full_screen = true; }
+
+}  // namespace zelmor

@@ -1,6 +1,8 @@
 // The one table and function that turn SDL key events into key codes.
 #include "sdl_keys.hpp"
 
+namespace zelmor {
+
 namespace {
 
 // Keys without a character: 0, then this PC scan code.
@@ -101,3 +103,5 @@ KeyCodes translate_key_event(KeyTranslator& translator, const SDL_Event& event) 
         default: return {};
     }
 }
+
+}  // namespace zelmor

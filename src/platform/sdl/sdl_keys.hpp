@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+namespace zelmor {
+
 // What one event gives: its codes (a text input event may hold several), and whether it asks for the
 // full-screen toggle (Alt+Enter, F11), which the game never sees.
 struct KeyCodes {
@@ -26,3 +28,5 @@ struct KeyTranslator {
 
 // The codes that event gives; events that are not keys give none.
 KeyCodes translate_key_event(KeyTranslator& translator, const SDL_Event& event);
+
+}  // namespace zelmor

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace zelmor {
+
 namespace {
 constexpr int background = 0;
 }
@@ -35,3 +37,5 @@ std::string ScreenWords::lines() const {
     }
     return out;
 }
+
+}  // namespace zelmor

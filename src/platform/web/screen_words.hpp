@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace zelmor {
+
 class ScreenWords {
 public:
     void text(int x, int y, int colour, const char* text);
@@ -29,3 +31,5 @@ private:
     };
     std::vector<Placed> shown_;
 };
+
+}  // namespace zelmor

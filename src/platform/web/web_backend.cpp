@@ -65,6 +65,8 @@ EM_ASYNC_JS(void, page_end, (int status), {
 });
 // clang-format on
 
+namespace zelmor {
+
 namespace {
 
 std::vector<std::uint32_t> pixels;  // the canvas's RGBA pixels
@@ -267,3 +269,5 @@ EMSCRIPTEN_KEEPALIVE void web_canvas_size(int width, int height) {
 }
 
 }  // extern "C"
+
+}  // namespace zelmor

@@ -3,6 +3,8 @@
 // Built with Emscripten and Asyncify only.
 #pragma once
 
+namespace zelmor {
+
 // The map picture's name: the one file the page gives the program.
 constexpr const char* web_picture_name = "zelpic.bgi";
 
@@ -12,3 +14,5 @@ void use_web_backend();
 // the backend then reports the status to the page and waits for ever, so
 // that nothing runs after the end (the page starts a fresh program for
 // another game).
+
+}  // namespace zelmor

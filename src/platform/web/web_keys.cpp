@@ -1,6 +1,8 @@
 // The one table and function that turn browser key events into key codes.
 #include "web_keys.hpp"
 
+namespace zelmor {
+
 namespace {
 
 // Keys without a character, by physical key: 0, then this PC scan code.
@@ -98,3 +100,5 @@ WebKeyCodes translate_web_key(const WebKeyEvent& event) {
     }
     return out;
 }
+
+}  // namespace zelmor

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+namespace zelmor {
+
 // One keydown event as the browser reports it.
 struct WebKeyEvent {
     std::string_view key;   // KeyboardEvent.key: "a", "A", "Enter", "F1", "Dead" ...
@@ -31,3 +33,5 @@ struct WebKeyCodes {
 };
 
 WebKeyCodes translate_web_key(const WebKeyEvent& event);
+
+}  // namespace zelmor
