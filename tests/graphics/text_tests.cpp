@@ -13,6 +13,7 @@
 
 using zelmor::default_registers;
 using zelmor::draw_text;
+using zelmor::glyph_masks_made_so_far;
 using zelmor::Screen;
 using zelmor::screen;
 using zelmor::screen_height;
