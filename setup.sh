@@ -186,7 +186,7 @@ build_deb_clean() {
 # armhf, where plain char is unsigned and long is 32 bits; s390x, which is
 # big-endian.
 cross_archs_all="arm64 armhf s390x"
-# Those bash setup.sh test builds, about 100 s each on two cores: arm64 and
+# Those bash setup.sh test builds, about two minutes each on two cores: arm64 and
 # armhf, so that the whole run stays well under 20 minutes on two cores;
 # bash setup.sh cross builds s390x too.
 cross_archs_test="arm64 armhf"
