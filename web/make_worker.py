@@ -16,6 +16,8 @@ import os
 import re
 import sys
 
+from strip_comments import without_comments, write_whole
+
 # The worker's names for the files are written into its code: only plain
 # file names, so that no name can change what the code says.
 PLAIN_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")
@@ -49,32 +51,13 @@ def main() -> int:
         return 1
     text = text.replace("@VERSION@", f"{version}+{digest.hexdigest()[:12]}")
     text = text.replace("@DIGESTS@", json.dumps(digests, sort_keys=True, separators=(",", ":")))
-    # A line of nothing but a // comment is a comment outside a template
-    # literal (the worker's own page is one, over many lines); the worker
-    # has no backquote but those that open and close its template literals,
-    # and no string continued over lines.
-    kept = []
-    inside = False
-    for line in text.splitlines(keepends=True):
-        if line.rstrip("\r\n").endswith("\\"):
-            print(f"make_worker.py: {template} has a string continued over lines", file=sys.stderr)
-            return 1
-        if inside or not line.lstrip().startswith("//"):
-            kept.append(line)
-        inside ^= line.count("`") % 2 == 1
-    if inside:
-        print(f"make_worker.py: {template} has a template literal that is not closed", file=sys.stderr)
-        return 1
-    text = "".join(kept)
-    partial = out + ".partial"
     try:
-        with open(partial, "w", encoding="utf-8") as f:
-            f.write(text)
-        os.replace(partial, out)
-    except OSError as error:
-        print(f"make_worker.py: cannot write {out}: {error}", file=sys.stderr)
-        if os.path.exists(partial):
-            os.unlink(partial)
+        text = without_comments(text, template)
+    except ValueError as error:
+        print(f"make_worker.py: {error}", file=sys.stderr)
+        return 1
+    if error := write_whole(out, text):
+        print(f"make_worker.py: {error}", file=sys.stderr)
         return 1
     return 0
 
