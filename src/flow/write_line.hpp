@@ -17,6 +17,6 @@ std::int16_t write_line(std::int16_t* x, std::int16_t* y, const char* format, ..
     __attribute__((format(printf, 3, 4)));
 
 // A line at a place of its own: sets the shared cursor to (x, y), then
-// writes the formatted line through write_line at the cursor, which is left
+// formats and draws the line there as write_line does, leaving the cursor
 // below the line. Returns the length of the drawn line.
 std::int16_t write_line_at(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));

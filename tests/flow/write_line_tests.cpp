@@ -1,6 +1,7 @@
 // The text line writer: its advance, its bound, and what it draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,11 +90,16 @@ TEST_F(WriteLine, LongLinesAreCutAt139Characters) {
         const std::string text(c.length, 'W');
         std::int16_t x = 0, y = 0;
         EXPECT_EQ(write_line(&x, &y, "%s", text.c_str()), static_cast<std::int16_t>(c.drawn_length)) << c.length;
-        // A line at a place of its own is cut the same.
+        // A line at a place of its own is cut the same, and so is one that
+        // goes through the formatter rather than being copied.
         EXPECT_EQ(write_line_at(0, 0, "%s", text.c_str()), static_cast<std::int16_t>(c.drawn_length)) << c.length;
-        ASSERT_EQ(drawn.size(), 2u);
+        const std::size_t formatted_length = std::min<std::size_t>(c.length + 1, 139);
+        EXPECT_EQ(write_line(&x, &y, "%s%c", text.c_str(), 'W'), static_cast<std::int16_t>(formatted_length))
+            << c.length;
+        ASSERT_EQ(drawn.size(), 3u);
         EXPECT_EQ(drawn[0].text, std::string(c.drawn_length, 'W')) << c.length;
         EXPECT_EQ(drawn[1].text, drawn[0].text) << c.length;
+        EXPECT_EQ(drawn[2].text, std::string(formatted_length, 'W')) << c.length;
     }
 }
 

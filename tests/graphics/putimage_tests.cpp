@@ -155,6 +155,36 @@ TEST_P(Putimage, PlacesTheBlockAtItsTopLeftCorner) {
 INSTANTIATE_TEST_SUITE_P(Places, Putimage, ::testing::ValuesIn(place_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A picture of wide areas, as a map is: each run of 64 pixels from the
+// left edge is one colour, a different one on each row and run, so that
+// every colour's four planes are wholly clear or wholly set there; on
+// every other row one pixel of a run has one plane's bit turned, at a place
+// and in a plane that move from row to row; past the last whole run the
+// pixels change at every column.
+int area_colour(int x, int y) {
+    if (x >= 192) return picture_colour(x, y);
+    const int colour = (y + 5 * (x / 64)) & 15;
+    const bool turned = y % 2 == 1 && x % 64 == (7 * y) % 64;
+    return turned ? colour ^ (1 << (y / 2 % 4)) : colour;
+}
+
+TEST_F(Graphics, PutimageDrawsWideAreasOfOneColourAndTheirOddPixels) {
+    // 203 pixels: three runs of 64, then 11 columns that take the byte way.
+    std::vector<std::string> rows;
+    for (int y = 0; y < 40; ++y) {
+        std::string row;
+        for (int x = 0; x < 203; ++x) row += "0123456789ABCDEF"[area_colour(x, y)];
+        rows.push_back(row);
+    }
+    const auto block = make_block(rows);
+    fill_screen(sentinel);
+    putimage(8, 20, block.data(), COPY_PUT);
+    EXPECT_TRUE(screen_follows([](int x, int y) {
+        const bool inside = x >= 8 && x < 8 + 203 && y >= 20 && y < 60;
+        return inside ? area_colour(x - 8, y - 20) : sentinel;
+    }));
+}
+
 TEST_F(Graphics, PutimageOfNoBlockDrawsNothing) {
     fill_screen(sentinel);
     putimage(0, 0, nullptr, COPY_PUT);

@@ -158,15 +158,39 @@ inline std::uint64_t eight_pixels(std::uint8_t p0, std::uint8_t p1, std::uint8_t
     return plane_spread.bits[p0] | plane_spread.bits[p1] << 1 | plane_spread.bits[p2] << 2 | plane_spread.bits[p3] << 3;
 }
 
+// A plane's eight bytes at a time: all 64 of their pixels have the plane's
+// bit clear (0) or all have it set (~0).
+inline bool plane_word_uniform(std::uint64_t word) { return word + 1 <= 1; }
+
 // Turns one row of an image block (four planes of stride bytes each) into
-// width colour indices at out; the caller clips.
+// width colour indices at out; the caller clips. Most of a picture's rows
+// are wide areas of one colour, where all four planes' words are uniform:
+// those 64 pixels are one colour, stored without a look-up.
 void decode_row(const std::uint8_t* planes, int stride, int width, std::uint8_t* out) {
     const std::uint8_t* p0 = planes;
     const std::uint8_t* p1 = planes + stride;
     const std::uint8_t* p2 = planes + 2 * stride;
     const std::uint8_t* p3 = planes + 3 * stride;
     const int whole = width / 8;
-    for (int c = 0; c < whole; ++c) {
+    int c = 0;
+    for (; c + 8 <= whole; c += 8) {
+        std::uint64_t w0, w1, w2, w3;
+        std::memcpy(&w0, p0 + c, 8);
+        std::memcpy(&w1, p1 + c, 8);
+        std::memcpy(&w2, p2 + c, 8);
+        std::memcpy(&w3, p3 + c, 8);
+        if (plane_word_uniform(w0) && plane_word_uniform(w1) && plane_word_uniform(w2) && plane_word_uniform(w3)) {
+            const std::uint64_t colour = (w0 & 0x0101010101010101ull) | (w1 & 0x0101010101010101ull) << 1 |
+                                         (w2 & 0x0101010101010101ull) << 2 | (w3 & 0x0101010101010101ull) << 3;
+            for (int k = 0; k < 8; ++k) std::memcpy(out + 8 * (c + k), &colour, 8);
+            continue;
+        }
+        for (int k = c; k < c + 8; ++k) {
+            const std::uint64_t eight = eight_pixels(p0[k], p1[k], p2[k], p3[k]);
+            std::memcpy(out + 8 * k, &eight, 8);
+        }
+    }
+    for (; c < whole; ++c) {
         const std::uint64_t eight = eight_pixels(p0[c], p1[c], p2[c], p3[c]);
         std::memcpy(out + 8 * c, &eight, 8);
     }
