@@ -14,8 +14,7 @@ namespace {
 
 // Copies text into line, cut to its size, as vsnprintf would.
 void copy_line(char (&line)[line_buffer_size], const char* text) {
-    std::size_t length = 0;
-    while (length + 1 < sizeof line && text[length]) ++length;
+    const std::size_t length = strnlen(text, sizeof line - 1);
     std::memcpy(line, text, length);
     line[length] = '\0';
 }

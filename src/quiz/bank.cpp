@@ -2,7 +2,9 @@
 // stored (question 8 keeps its lower-case "zelmor land").
 #include "bank.hpp"
 
+#include <array>
 #include <cstddef>
+#include <string_view>
 
 using zelmor::QuestionOptions;
 
@@ -34,7 +36,7 @@ const char* const questions[question_count] = {
     "Into what body of water does the Owl River empty?",
 };
 
-const char* const choices[question_count] = {
+constexpr const char* const choices[question_count] = {
     // 1-5
     "(a)Oxville (b)Dogville (c)Mule (d)Lionville",
     "(a)Crow R. (b)Owl R. (c)Teal R. (d)Cat R.",
@@ -66,9 +68,11 @@ const char answer_key[question_count + 1] = "bdbaccbbdbdbbcdacddab";
 
 static_assert(sizeof answer_key == question_count + 1, "one answer letter per question");
 
-QuestionOptions options_of(int qnum) {
+namespace {
+
+// The options of one option line, read off it when the program is built.
+constexpr QuestionOptions read_options(std::string_view line) {
     QuestionOptions options;
-    const std::string_view line = choices[qnum];
     for (std::size_t letter = 0; letter < options.size(); ++letter) {
         const char mark[] = {'(', static_cast<char>('a' + letter), ')', '\0'};
         const std::size_t start = line.find(mark);
@@ -80,3 +84,13 @@ QuestionOptions options_of(int qnum) {
     }
     return options;
 }
+
+constexpr auto all_options = [] {
+    std::array<QuestionOptions, question_count> all{};
+    for (int q = 0; q < question_count; ++q) all[static_cast<std::size_t>(q)] = read_options(choices[q]);
+    return all;
+}();
+
+}  // namespace
+
+QuestionOptions options_of(int qnum) { return all_options[static_cast<std::size_t>(qnum)]; }

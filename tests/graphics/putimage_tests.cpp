@@ -169,20 +169,25 @@ int area_colour(int x, int y) {
 }
 
 TEST_F(Graphics, PutimageDrawsWideAreasOfOneColourAndTheirOddPixels) {
-    // 203 pixels: three runs of 64, then 11 columns that take the byte way.
-    std::vector<std::string> rows;
-    for (int y = 0; y < 40; ++y) {
-        std::string row;
-        for (int x = 0; x < 203; ++x) row += "0123456789ABCDEF"[area_colour(x, y)];
-        rows.push_back(row);
+    // 203 pixels: three runs of 64, then 11 columns that take the byte way;
+    // and the screen's whole width, whose every byte past the third run is
+    // one to store again.
+    const struct { int x, width; } cases[] = {{8, 203}, {0, 640}};
+    for (const auto& c : cases) {
+        std::vector<std::string> rows;
+        for (int y = 0; y < 40; ++y) {
+            std::string row;
+            for (int x = 0; x < c.width; ++x) row += "0123456789ABCDEF"[area_colour(x, y)];
+            rows.push_back(row);
+        }
+        const auto block = make_block(rows);
+        fill_screen(sentinel);
+        putimage(c.x, 20, block.data(), COPY_PUT);
+        EXPECT_TRUE(screen_follows([&](int x, int y) {
+            const bool inside = x >= c.x && x < c.x + c.width && y >= 20 && y < 60;
+            return inside ? area_colour(x - c.x, y - 20) : sentinel;
+        })) << c.width << " pixels wide";
     }
-    const auto block = make_block(rows);
-    fill_screen(sentinel);
-    putimage(8, 20, block.data(), COPY_PUT);
-    EXPECT_TRUE(screen_follows([](int x, int y) {
-        const bool inside = x >= 8 && x < 8 + 203 && y >= 20 && y < 60;
-        return inside ? area_colour(x - 8, y - 20) : sentinel;
-    }));
 }
 
 TEST_F(Graphics, PutimageOfNoBlockDrawsNothing) {

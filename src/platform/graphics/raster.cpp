@@ -13,6 +13,10 @@
 
 #include "fonts.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelmor {
 
 namespace {
@@ -162,17 +166,73 @@ inline std::uint64_t eight_pixels(std::uint8_t p0, std::uint8_t p1, std::uint8_t
 // bit clear (0) or all have it set (~0).
 inline bool plane_word_uniform(std::uint64_t word) { return word + 1 <= 1; }
 
+#if defined(__SSE2__)
+// Sixteen bytes of each plane at a time, 128 pixels: a byte whose four
+// planes' bytes are each 0 or 0xff stands for eight pixels of one colour,
+// whose bit k is bit 0 of plane k's byte. All sixteen are stored as such
+// eight-pixel runs in one go; then each byte of the row that is not (a
+// picture's edges, lines and labels, about one in ten) is stored again
+// through the look-up, in one pass over the row, whose end is the only
+// turn the processor cannot foresee. Returns how many bytes of each plane
+// it took: a whole number of sixteen, at most 64 + 16 (a row of the
+// screen's width).
+int decode_wide(const std::uint8_t* p0, const std::uint8_t* p1, const std::uint8_t* p2, const std::uint8_t* p3,
+                int whole, std::uint8_t* out) {
+    const __m128i none = _mm_setzero_si128(), all = _mm_set1_epi8(-1);
+    auto uniform = [&](__m128i v) { return _mm_or_si128(_mm_cmpeq_epi8(v, none), _mm_cmpeq_epi8(v, all)); };
+    auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const int taken = std::min(whole, screen_width / 8) / 16 * 16;
+    std::uint64_t odd_low = 0, odd_high = 0;  // the bytes to store again: 0 to 63, 64 on
+    for (int c = 0; c < taken; c += 16) {
+        const __m128i v0 = load(p0 + c), v1 = load(p1 + c), v2 = load(p2 + c), v3 = load(p3 + c);
+        const __m128i even = _mm_and_si128(_mm_and_si128(uniform(v0), uniform(v1)), _mm_and_si128(uniform(v2), uniform(v3)));
+        const __m128i colour =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(v0, _mm_set1_epi8(1)), _mm_and_si128(v1, _mm_set1_epi8(2))),
+                         _mm_or_si128(_mm_and_si128(v2, _mm_set1_epi8(4)), _mm_and_si128(v3, _mm_set1_epi8(8))));
+        const __m128i two_low = _mm_unpacklo_epi8(colour, colour), two_high = _mm_unpackhi_epi8(colour, colour);
+        const __m128i four[4] = {_mm_unpacklo_epi16(two_low, two_low), _mm_unpackhi_epi16(two_low, two_low),
+                                 _mm_unpacklo_epi16(two_high, two_high), _mm_unpackhi_epi16(two_high, two_high)};
+        auto* to = reinterpret_cast<__m128i*>(out + 8 * c);
+        for (int j = 0; j < 4; ++j) {
+            _mm_storeu_si128(to + 2 * j, _mm_unpacklo_epi32(four[j], four[j]));
+            _mm_storeu_si128(to + 2 * j + 1, _mm_unpackhi_epi32(four[j], four[j]));
+        }
+        const std::uint64_t odd = ~static_cast<unsigned>(_mm_movemask_epi8(even)) & 0xffffu;
+        if (c < 64)
+            odd_low |= odd << c;
+        else
+            odd_high |= odd << (c - 64);
+    }
+    auto store_again = [&](std::uint64_t odd, int first) {
+        for (; odd; odd &= odd - 1) {
+            const int k = first + std::countr_zero(odd);
+            const std::uint64_t eight = eight_pixels(p0[k], p1[k], p2[k], p3[k]);
+            std::memcpy(out + 8 * k, &eight, 8);
+        }
+    };
+    store_again(odd_low, 0);
+    store_again(odd_high, 64);
+    return taken;
+}
+#endif
+
 // Turns one row of an image block (four planes of stride bytes each) into
 // width colour indices at out; the caller clips. Most of a picture's rows
-// are wide areas of one colour, where all four planes' words are uniform:
-// those 64 pixels are one colour, stored without a look-up.
+// are wide areas of one colour, where all four planes' bytes are 0 or
+// 0xff: those pixels are stored without a look-up, sixteen bytes of each
+// plane at a time where the processor has the vector instructions, else
+// 64 pixels at a time where all four planes' words are uniform.
 void decode_row(const std::uint8_t* planes, int stride, int width, std::uint8_t* out) {
     const std::uint8_t* p0 = planes;
     const std::uint8_t* p1 = planes + stride;
     const std::uint8_t* p2 = planes + 2 * stride;
     const std::uint8_t* p3 = planes + 3 * stride;
     const int whole = width / 8;
+#if defined(__SSE2__)
+    int c = decode_wide(p0, p1, p2, p3, whole, out);
+#else
     int c = 0;
+#endif
     for (; c + 8 <= whole; c += 8) {
         std::uint64_t w0, w1, w2, w3;
         std::memcpy(&w0, p0 + c, 8);

@@ -2,6 +2,7 @@
 #include "headless.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,23 @@ char log_buffer[1 << 16];
     if (written < 0 && log_lost == 0) log_lost = errno ? errno : EIO;
 }
 
+// The log's most frequent line, "CLOCK\tWHAT VALUE", for each key and each
+// pause of a run: put together without the formatter, whose reading of
+// its format would cost more than the line's own bytes.
+void log_event(const char* what, long long value) {
+    char line[80];
+    char* end = std::to_chars(line, line + 24, static_cast<unsigned long long>(clock_ms)).ptr;
+    *end++ = '\t';
+    const std::size_t length = std::strlen(what);
+    std::memcpy(end, what, length);
+    end += length;
+    *end++ = ' ';
+    end = std::to_chars(end, end + 24, value).ptr;
+    *end++ = '\n';
+    const auto size = static_cast<std::size_t>(end - line);
+    if (std::fwrite(line, 1, size, stderr) != size && log_lost == 0) log_lost = errno ? errno : EIO;
+}
+
 // Writes a shot of the screen named after its order and what waited.
 void shot(const char* what) {
     if (options.shots_dir.empty()) return;
@@ -74,13 +92,13 @@ void headless_await_key() {
         end_program(headless_keys_ran_out);
     }
     const int code = static_cast<unsigned char>(options.keys[next_key++]);
-    log_line("%llu\tkey %d\n", static_cast<unsigned long long>(clock_ms), code);
+    log_event("key", code);
     queue_key(code);
 }
 
 void headless_pause(int ms) {
     shot("pause");
-    log_line("%llu\tpause %d\n", static_cast<unsigned long long>(clock_ms), ms);
+    log_event("pause", ms);
     if (ms > 0) clock_ms += static_cast<std::uint64_t>(ms);
 }
 
