@@ -126,10 +126,11 @@ def benchmarks(game_json, scaler_json, out_folder):
         rows.append([what, f"{number(time)} µs{taken}",
                      f"{number(run['floor_us'])} µs: {floor(run)}", ratio(run["x_floor"])])
         if "linked_us" in run:
-            rows.append(["the same process run against its libraries' own start and end",
+            rows.append(["the same process run against a do-nothing program's start and end",
                          f"{number(time)} µs{taken}",
                          f"{number(run['linked_us'])} µs: starting and ending a program that does nothing,"
-                         " linked to `zelmor-replay`'s shared libraries", ratio(run["x_linked"])])
+                         + (" linked whole as `zelmor-replay` is, a static program" if run.get("static")
+                            else " linked to `zelmor-replay`'s shared libraries"), ratio(run["x_linked"])])
     with open(os.path.join(out_folder, "game.md"), "w", encoding="utf-8") as out:
         out.write(measured_on(game) + "\n\n" + table(["Benchmark", "Time", "Floor", "Ratio"], rows) + "\n")
 

@@ -367,6 +367,8 @@ double median(std::vector<double> values) {
 //   x_floor    median_us / floor_us
 //   linked_us  the median time of the do-nothing program
 //   x_linked   median_us / linked_us
+//   static     1 when zelmor-replay and the do-nothing program are linked
+//              whole, as static programs, 0 when to shared libraries
 void BM_two_game_process(benchmark::State& state) {
     const MapFolder folder;
     if (!folder.error.empty()) {
@@ -412,6 +414,7 @@ void BM_two_game_process(benchmark::State& state) {
     state.counters["x_floor"] = floor > 0 ? run / floor : 0;
     state.counters["linked_us"] = linked_floor;
     state.counters["x_linked"] = linked_floor > 0 ? run / linked_floor : 0;
+    state.counters["static"] = ZELMOR_REPLAY_LINKED_WHOLE;
 }
 BENCHMARK(BM_two_game_process)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
