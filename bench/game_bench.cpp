@@ -313,9 +313,11 @@ void BM_two_game_run(benchmark::State& state) {
     auto run = [&] {
         fresh_game_state();
         use_headless_backend(options);
-        const QuietStderr quiet;
         benchmark::DoNotOptimize(run_game());
     };
+    // Standard error is put on /dev/null once for all the runs, so that
+    // its moves are no part of any run's time.
+    const QuietStderr quiet;
     run_against_floor(state, run, [&] {
         for (int i = 0; i < 8; ++i) std::memset(screen.pixels, i, sizeof screen.pixels);
         // The band's 62 rows lie back to back: one memset for each blanking.
