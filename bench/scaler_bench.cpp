@@ -64,13 +64,13 @@ void BM_scale_rows(benchmark::State& state) {
         });
     state.counters["rows"] = rows.last - rows.first;
 }
-// The same at the whole factors without the vector code (SSSE3), as on a
+// The same at the whole factors without the vector code (AVX2 or SSSE3), as on a
 // processor without it: what the vector code saves at each present, to set
 // beside the present's floor (bench/present_bench).
 void BM_scale_rows_plain(benchmark::State& state) {
-    PictureScaler::allow_vector_code(false);
+    PictureScaler::allow_vector_code(PictureScaler::VectorCode::none);
     BM_scale_rows(state);
-    PictureScaler::allow_vector_code(true);
+    PictureScaler::allow_vector_code(PictureScaler::VectorCode::widest);
 }
 
 // The feedback's rows, then the whole picture, at x1, x2 and 1366 x 768.

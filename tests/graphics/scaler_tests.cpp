@@ -244,20 +244,25 @@ TEST_P(Fit, RowsShowingASourceRowAreTheRowsCoveringIt) {
 }
 
 // The processor's vector instructions, where they are used, give the same
-// pixels as the plain code. The scaler has vector code for x86 only (SSSE3):
-// elsewhere both runs would take the plain code and compare it with itself.
+// pixels as the plain code: SSSE3, and the widest the processor has (AVX2
+// where it has it). The scaler has vector code for x86 only: elsewhere
+// both runs would take the plain code and compare it with itself.
 TEST_P(Fit, VectorCodeGivesThePlainCodesPixels) {
 #if !defined(__x86_64__) && !defined(__i386__)
-    GTEST_SKIP() << "the scaler has vector code only for x86 (SSSE3); this processor takes the plain code alone";
+    GTEST_SKIP() << "the scaler has vector code only for x86 (SSSE3, AVX2); this processor takes the plain code alone";
 #endif
     const FitCase& c = GetParam();
     const Screen& screen = patterned_screen();
-    std::vector<std::uint32_t> plain(static_cast<std::size_t>(c.width) * c.height), vector(plain.size());
-    PictureScaler::allow_vector_code(false);
+    std::vector<std::uint32_t> plain(static_cast<std::size_t>(c.width) * c.height);
+    PictureScaler::allow_vector_code(PictureScaler::VectorCode::none);
     scale_screen(screen, c.width, c.height, PixelLayout{0, 8, 16, 0xFF000000}, plain.data(), c.width * 4);
-    PictureScaler::allow_vector_code(true);
-    scale_screen(screen, c.width, c.height, PixelLayout{0, 8, 16, 0xFF000000}, vector.data(), c.width * 4);
-    EXPECT_TRUE(plain == vector);
+    for (const auto code : {PictureScaler::VectorCode::ssse3, PictureScaler::VectorCode::widest}) {
+        std::vector<std::uint32_t> vector(plain.size());
+        PictureScaler::allow_vector_code(code);
+        scale_screen(screen, c.width, c.height, PixelLayout{0, 8, 16, 0xFF000000}, vector.data(), c.width * 4);
+        EXPECT_TRUE(plain == vector) << (code == PictureScaler::VectorCode::ssse3 ? "SSSE3" : "the widest");
+    }
+    PictureScaler::allow_vector_code(PictureScaler::VectorCode::widest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Fit, ::testing::ValuesIn(fit_cases), case_name);

@@ -14,21 +14,26 @@ namespace zelmor {
 
 namespace {
 
-bool vector_code_allowed = true;
+PictureScaler::VectorCode vector_code_allowed = PictureScaler::VectorCode::widest;
 
 #ifdef ZELMOR_SCALER_SSSE3
 bool have_ssse3() {
     static const bool have = __builtin_cpu_supports("ssse3");
     return have;
 }
+bool have_avx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
 
 // A whole source row at factor 1 or 2 with SSSE3: sixteen indices at a
 // time look up each byte of their pixels in the palette's byte tables
 // (one shuffle each), and the four byte vectors are interleaved into
-// sixteen pixels. It stays for the presents of the whole screen (the
-// title, the instructions, the map), where the plain code's conversion
-// alone would be a large part of the present's floor; bench/run.sh shows
-// both (BM_scale_rows and BM_scale_rows_plain) to weigh it again.
+// sixteen pixels. The vector rows stay for the presents of the whole
+// screen (the title, the instructions, the map), where the plain code's
+// conversion alone would be a large part of the present's floor;
+// bench/run.sh shows both (BM_scale_rows and BM_scale_rows_plain) to
+// weigh them again.
 __attribute__((target("ssse3"))) void ssse3_row(const std::uint8_t* source, const std::uint8_t (*bytes)[16], int factor,
                                                 std::uint32_t* out) {
     const __m128i table0 = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[0]));
@@ -51,6 +56,42 @@ __attribute__((target("ssse3"))) void ssse3_row(const std::uint8_t* source, cons
             } else {
                 _mm_storeu_si128(to++, _mm_unpacklo_epi32(four, four));
                 _mm_storeu_si128(to++, _mm_unpackhi_epi32(four, four));
+            }
+        }
+    }
+}
+
+// The same with AVX2, 32 indices at a time: each half of a register looks
+// up and interleaves as the SSSE3 code does, and the halves' four-pixel
+// groups are put back in the row's order before they are stored.
+__attribute__((target("avx2"))) void avx2_row(const std::uint8_t* source, const std::uint8_t (*bytes)[16], int factor,
+                                              std::uint32_t* out) {
+    const __m256i table0 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes[0])));
+    const __m256i table1 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes[1])));
+    const __m256i table2 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes[2])));
+    const __m256i table3 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes[3])));
+    const __m256i low_nibble = _mm256_set1_epi8(15);
+    const __m256i first_four = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i last_four = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    auto* to = reinterpret_cast<__m256i*>(out);
+    for (int s = 0; s < screen_width; s += 32) {
+        const __m256i index =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + s)), low_nibble);
+        const __m256i b0 = _mm256_shuffle_epi8(table0, index), b1 = _mm256_shuffle_epi8(table1, index);
+        const __m256i b2 = _mm256_shuffle_epi8(table2, index), b3 = _mm256_shuffle_epi8(table3, index);
+        const __m256i low01 = _mm256_unpacklo_epi8(b0, b1), high01 = _mm256_unpackhi_epi8(b0, b1);
+        const __m256i low23 = _mm256_unpacklo_epi8(b2, b3), high23 = _mm256_unpackhi_epi8(b2, b3);
+        // Pixels 0-3 and 16-19, 4-7 and 20-23, 8-11 and 24-27, 12-15 and 28-31.
+        const __m256i p0 = _mm256_unpacklo_epi16(low01, low23), p1 = _mm256_unpackhi_epi16(low01, low23);
+        const __m256i p2 = _mm256_unpacklo_epi16(high01, high23), p3 = _mm256_unpackhi_epi16(high01, high23);
+        const __m256i eights[4] = {_mm256_permute2x128_si256(p0, p1, 0x20), _mm256_permute2x128_si256(p2, p3, 0x20),
+                                   _mm256_permute2x128_si256(p0, p1, 0x31), _mm256_permute2x128_si256(p2, p3, 0x31)};
+        for (const __m256i& eight : eights) {
+            if (factor == 1) {
+                _mm256_storeu_si256(to++, eight);
+            } else {
+                _mm256_storeu_si256(to++, _mm256_permutevar8x32_epi32(eight, first_four));
+                _mm256_storeu_si256(to++, _mm256_permutevar8x32_epi32(eight, last_four));
             }
         }
     }
@@ -273,7 +314,11 @@ void PictureScaler::walk_seam_row(const std::uint8_t* upper, const std::uint8_t*
 // times, walking the source.
 void PictureScaler::fill_whole_factor_row(const std::uint8_t* source, std::uint32_t* out) const {
 #ifdef ZELMOR_SCALER_SSSE3
-    if (factor_ <= 2 && vector_code_allowed && have_ssse3()) return ssse3_row(source, pixel_bytes_, factor_, out);
+    if (factor_ <= 2 && vector_code_allowed != VectorCode::none) {
+        if (vector_code_allowed == VectorCode::widest && have_avx2())
+            return avx2_row(source, pixel_bytes_, factor_, out);
+        if (have_ssse3()) return ssse3_row(source, pixel_bytes_, factor_, out);
+    }
 #endif
     if (factor_ == 1) {
         for (int s = 0; s < screen_width; s += 2) {
@@ -398,7 +443,7 @@ void PictureScaler::fill_borders(int width, int height, std::uint32_t* out, std:
     }
 }
 
-void PictureScaler::allow_vector_code(bool allowed) { vector_code_allowed = allowed; }
+void PictureScaler::allow_vector_code(VectorCode allowed) { vector_code_allowed = allowed; }
 
 void scale_screen(const Screen& screen, int width, int height, PixelLayout layout, std::uint32_t* out,
                   std::ptrdiff_t pitch) {

@@ -76,10 +76,12 @@ public:
     // Fills the output outside the picture black.
     void fill_borders(int width, int height, std::uint32_t* out, std::ptrdiff_t pitch) const;
 
-    // Whether whole-factor rows may use the processor's vector
-    // instructions where it has them (the default); the tests turn it off
-    // to compare the plain code with them.
-    static void allow_vector_code(bool allowed);
+    // Which of the processor's vector instructions whole-factor rows may
+    // use, where it has them: the widest it has (AVX2, else SSSE3; the
+    // default), SSSE3 at most, or none. The tests compare each with the
+    // plain code.
+    enum class VectorCode { none, ssse3, widest };
+    static void allow_vector_code(VectorCode allowed);
 
 private:
     // One output column's or row's source pixels: from first, count of them,
