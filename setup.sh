@@ -52,13 +52,14 @@ deb_packages="dpkg-dev debhelper devscripts lintian appstream desktop-file-utils
 # strace also for the output tests (tests/tools/output_tests.cpp).
 # autopkgtest: the package's own tests (debian/tests) on the installed package.
 test_packages="$game_packages $bench_packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox clang libclang-rt-14-dev valgrind groff-base mandoc strace dbus-daemon $deb_packages autopkgtest"
-# The browser version: Debian's Emscripten (it brings node and python3);
+# The browser version: Debian's Emscripten (it brings node and python3),
+# and Debian's terser (node-terser), which makes the module's script small;
 # its tests drive Debian's chromium with npm's playwright-core, and check
 # the SCORM packages' manifests against the SCORM schemas with xmllint
 # (libxml2-utils), and read the printed worksheet's PDF back, its pages'
 # text, its map image and its pages drawn in greys, with poppler-utils'
 # pdfinfo, pdftotext, pdfimages and pdftoppm (tests/web/worksheet.test.mjs).
-web_packages="$game_packages emscripten nodejs python3"
+web_packages="$game_packages emscripten nodejs node-terser python3"
 web_test_packages="$web_packages chromium libxml2-utils poppler-utils"
 # nginx: one browser test serves the site through web/nginx.conf, with an
 # nginx the test starts itself; the package's own service is never started.

@@ -57,7 +57,7 @@ try {
   // Under a condition (below), the network and the CPU slowed by Chromium's
   // own emulation, set before the navigation. The files go out as
   // web/nginx.conf has them served: the page, the scripts, the program and
-  // the picture under gzip (level 6) when the browser takes it, the rest as
+  // the picture under gzip (level 9) when the browser takes it, the rest as
   // they are; on a slow line the bytes sent are most of the time.
   async function firstFrames(roots, condition = null) {
     const servers = await Promise.all(roots.map((root) => startServer(root, { answers: gzipAnswers(root) })));
@@ -239,7 +239,7 @@ function gzipAnswers(root) {
     const file = join(root, name);
     if (!type || !statSync(file).isFile()) continue;
     const raw = readFileSync(file);
-    const packed = gzipSync(raw, { level: 6 });
+    const packed = gzipSync(raw, { level: 9 });
     const answer = (request, response) => {
       const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] || '');
       response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-cache', Vary: 'Accept-Encoding',

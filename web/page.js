@@ -398,7 +398,9 @@
   // the type it came with and what the server said, named by its address.
   // Without the worker in between, it gives up on a server that leaves it
   // waiting for idleLimit, before the answer or in the middle of the file.
-  async function fetchFile(name, options) {
+  // Each part of the body is handed to onPart as it comes (when given), so
+  // that work on the bytes is done while the rest is on its way.
+  async function fetchFile(name, options, onPart) {
     const address = new URL(name, document.baseURI).href;
     const fetched = 'Fetched ' + address + ': ';
     const stop = new AbortController();
@@ -438,6 +440,7 @@
             if (done) break;
             parts.push(value);
             length += value.length;
+            if (onPart) onPart(value);
           }
         }
         const bytes = new Uint8Array(length);
@@ -479,11 +482,11 @@
   function sayFilesOnTheirWay() {
     say([...onTheirWay].map(([address, what]) => 'Fetching ' + what + ' ' + address + ' …').join('\n'));
   }
-  async function fetchNamed(what, name, options) {
+  async function fetchNamed(what, name, options, onPart) {
     const address = new URL(name, document.baseURI).href;
     onTheirWay.set(address, what);
     try {
-      return await fetchFile(name, options);
+      return await fetchFile(name, options, onPart);
     } finally {
       onTheirWay.delete(address);
       if (namingSlowFiles) sayFilesOnTheirWay();
@@ -513,17 +516,24 @@
   const programDigest = '@PROGRAM_DIGEST@';
 
   // The program's digest as web/stamp_program.py computes it: FNV-1a over
-  // its bytes, 32 bits, in hex. It only tells one build from another.
-  function digestOf(bytes) {
+  // its bytes, 32 bits, in hex. It only tells one build from another. It
+  // is taken part by part as the bytes come, not once they are all here,
+  // where it would stand between the last byte and the title.
+  function programDigestOf() {
     let hash = 0x811c9dc5;
-    for (let i = 0; i < bytes.length; ++i) hash = Math.imul(hash ^ bytes[i], 0x01000193);
-    return (hash >>> 0).toString(16).padStart(8, '0');
+    return {
+      add(part) {
+        for (let i = 0; i < part.length; ++i) hash = Math.imul(hash ^ part[i], 0x01000193);
+      },
+      hex: () => (hash >>> 0).toString(16).padStart(8, '0'),
+    };
   }
 
   // Fetches the program and compiles it; settles with the compiled program
   // (or null) and what the server said, or what is wrong with its file.
   async function loadProgram() {
-    const file = await fetchNamed('the program', 'zelmor.wasm');
+    const digest = programDigestOf();
+    const file = await fetchNamed('the program', 'zelmor.wasm', undefined, digest.add);
     // The picture is asked for once the program's bytes are here, so that
     // on a slow line it takes none of the program's share: the title needs
     // the program alone, and the player is still on it when the picture comes.
@@ -533,7 +543,7 @@
     const webPage = webPageInstead(file, 'the program');
     if (webPage) return { compiled: null, said: webPage };
     const got = file.answer + ', ' + file.bytes.length + ' bytes';
-    if (digestOf(file.bytes) !== programDigest && WebAssembly.validate(file.bytes)) {
+    if (digest.hex() !== programDigest && WebAssembly.validate(file.bytes)) {
       return { compiled: null, said: got + ', but the page and the program are of two versions: the site is being'
                                      + ' updated. Reload once the upload is done.' };
     }

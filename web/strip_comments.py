@@ -1,12 +1,13 @@
-"""Writes a copy of one of the page's scripts without its whole-line
-comments, for zelmor.js: the comments stay in the source, and the browser
-gets no byte of them (about 4 KB of zelmor.js under gzip).
+"""Writes a copy of a script without its whole-line comments: the comments
+stay in the source, and the browser gets no byte of them. make_worker.py
+ships the service worker so, through these functions (zelmor.js is made
+small by minify_script.cjs instead).
 
     python3 strip_comments.py IN.js OUT.js
 
 Only lines that hold nothing but a // comment go, outside a template
 literal; a string continued over lines is refused. OUT is replaced only
-once written whole. make_worker.py ships the service worker the same way.
+once written whole.
 """
 import os
 import sys

@@ -79,7 +79,7 @@ test('visited once to its first question, the game plays with the network gone, 
   }
 });
 
-test('a first visit fetches each file once: the worker takes what the page fetched from the browser\'s cache', async () => {
+test('a first visit fetches each file once, the page\'s icon at most twice: the worker takes what the page fetched from the browser\'s cache', async () => {
   const server = await startServer(siteDir);
   try {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });

@@ -328,16 +328,26 @@ export function rewriteWorker(copy, version) {
   writeFileSync(worker, text.replace(/const version = '[^']*';/, `const version = '${version}';`));
 }
 
+// The digest the build writes into the page's script for a program
+// (web/stamp_program.py): FNV-1a over its bytes, 32 bits, in hex.
+function programDigest(bytes) {
+  let hash = 0x811c9dc5;
+  for (const byte of bytes) hash = Math.imul(hash ^ byte, 0x01000193);
+  return (hash >>> 0).toString(16).padStart(8, '0');
+}
+
 // Writes into the page's script of a copy of the site the digest of the
 // copy's own program, as the build does: with a program changed, the copy
-// is a build of its own whose script and program agree. Before
-// rewriteWorker, whose digests cover the script.
+// is a build of its own whose script and program agree. The copy's script
+// is the site's, which names the site's program (the minified script names
+// it once, as a string). Before rewriteWorker, whose digests cover the script.
 export function restampProgram(copy) {
   const script = join(copy, 'zelmor.js');
   const text = readFileSync(script, 'utf8');
-  const stamped = /const programDigest = '[0-9a-f]{8}';/;
-  assert.match(text, stamped, `${script} names no program digest`);
-  writeFileSync(script, text.replace(stamped, "const programDigest = '@PROGRAM_DIGEST@';"));
+  const stamped = programDigest(readFileSync(join(siteDir, 'zelmor.wasm')));
+  const named = text.split(`"${stamped}"`).length - 1 + text.split(`'${stamped}'`).length - 1;
+  assert.equal(named, 1, `${script} names the site's program digest ${stamped} ${named} times, not once`);
+  writeFileSync(script, text.replace(new RegExp(`(["'])${stamped}\\1`), '"@PROGRAM_DIGEST@"'));
   execFileSync('python3', [join(top, 'web', 'stamp_program.py'), script, join(copy, 'zelmor.wasm')]);
 }
 
