@@ -35,6 +35,18 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
     return length;
 }
 
+// Whether the UTF-8 character of length bytes at text[i] is one of the
+// marks that set the direction of the text around it (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069): shown as they are, they
+// would turn the rest of a message around or hide where a name ends.
+bool is_direction_mark(std::string_view text, std::size_t i, std::size_t length) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[i + at]); };
+    if (length == 2) return byte(0) == 0xD8 && byte(1) == 0x9C;
+    if (length != 3 || byte(0) != 0xE2) return false;
+    if (byte(1) == 0x80) return byte(2) == 0x8E || byte(2) == 0x8F || (byte(2) >= 0xAA && byte(2) <= 0xAE);
+    return byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9;
+}
+
 }  // namespace
 
 std::string terminal_safe(std::string_view text) {
@@ -49,7 +61,15 @@ std::string terminal_safe(std::string_view text) {
             ++i;
         } else if (const std::size_t length = utf8_length(text, i);
                    length > 0 && !(c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F)) {
-            out += text.substr(i, length);
+            if (is_direction_mark(text, i, length)) {
+                for (std::size_t k = 0; k < length; ++k) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(text[i + k]));
+                    out += code;
+                }
+            } else {
+                out += text.substr(i, length);
+            }
             i += length;
         } else {
             // One byte at a time: a C1 control's second byte, taken next,

@@ -114,8 +114,9 @@ std::string map_with(const std::string& scale_line, const std::string& scalebar_
 
 // File names that a terminal would take for something else, or show as
 // garbage, beside how every message of the tools shows them: by the one
-// rule of outside text, control characters and bytes that are not
-// well-formed UTF-8 as \xNN, the backslash doubled, UTF-8 as it is.
+// rule of outside text, control characters, the marks that set the text's
+// direction and bytes that are not well-formed UTF-8 as \xNN, the
+// backslash doubled, other UTF-8 as it is.
 struct OddName {
     std::string raw;
     std::string shown;
@@ -132,6 +133,10 @@ const OddName odd_names[] = {
     {"sur\xed\xa0\x80",                         "sur\\xED\\xA0\\x80"},  // a surrogate, no character
     {"past\xf4\x90\x80\x80",                     "past\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
     {"back\\slash",                             "back\\\\slash"},
+    {"gnp.\xe2\x80\xae" "bgi",                   "gnp.\\xE2\\x80\\xAE" "bgi"},  // U+202E turns what follows around
+    {"a\xe2\x81\xa6" "b\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c",
+     "a\\xE2\\x81\\xA6" "b\\xE2\\x81\\xA9\\xE2\\x80\\x8F\\xD8\\x9C"},  // an isolate and its end, RLM, ALM
+    {"thin\xe2\x80\xaf" "space",                "thin\xe2\x80\xaf" "space"},  // U+202F, next to the marks, is none
     {"zo\xc3\xab \xe2\x86\x92 \xf0\x9f\x97\xba", "zo\xc3\xab \xe2\x86\x92 \xf0\x9f\x97\xba"},  // UTF-8 of 2, 3 and 4 bytes
 };
 // clang-format on
