@@ -244,7 +244,8 @@ std::string new_file_name(const std::string& name, int folder) {
         const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + ++counter * 40503u;
         for (std::size_t i = 0; i < random_length; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 5));
     }
-    std::string made = "." + name.substr(0, room) + mark;
+    std::string made(1, '.');
+    made.append(name, 0, room).append(mark);
     for (const unsigned char r : random) made += letters[r % (sizeof letters - 1)];
     return made;
 }
