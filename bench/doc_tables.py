@@ -40,7 +40,10 @@ def number(value):
 
 
 def ratio(value):
-    """A ratio to a floor: x3.3 under ten, else whole: x16, x335."""
+    """A ratio to a floor: x1.06 under two, where the goals lie close to
+    it; x3.3 under ten; else whole: x16, x335."""
+    if value < 2:
+        return f"×{value:.2f}"
     return f"×{value:.1f}" if value < 10 else f"×{value:.0f}"
 
 
@@ -89,7 +92,7 @@ def find(runs, name):
 # The game's benchmarks: the name, what is timed, and what its floor is;
 # the time is the run's mean, or its median where the benchmark gives one.
 GAME = [
-    ("BM_putimage_map/manual_time", "`putimage` of the whole 640 × 388 map (five strips)",
+    ("BM_putimage_map/manual_time", "`putimage` of the whole map (five strips of 640 × 78)",
      lambda run: f"a memset of its {run['pixels']:,.0f} pixels"),
     ("BM_write_line_longest/manual_time", "`write_line` of the longest option line, font 2 size 6",
      lambda run: f"a memset of its {run['pixels']:,.0f} pixels"),
@@ -100,14 +103,14 @@ GAME = [
      lambda run: "every clearviewport, band and map as memsets"),
     ("BM_two_game_process/manual_time",
      "the same run as a process of its own: `zelmor-replay` from its start to its end",
-     lambda run: "starting and ending `/bin/true`"),
+     lambda run: "starting and ending `/bin/true`, the system's own do-nothing program"),
 ]
 
 
 def game_time(run):
     """The run's time in microseconds and how it was taken."""
     if "median_us" in run:
-        return run["median_us"], f" (median of {run['iterations']:,})"
+        return run["median_us"], f" (median of {run['iterations']:,} runs)"
     return microseconds(run), ""
 
 

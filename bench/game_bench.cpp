@@ -360,10 +360,12 @@ double median(std::vector<double> values) {
 // The same two-game run as a process of its own, as a player's or a
 // script's run of zelmor-replay takes it: from the spawn until it has
 // ended, the program loaded, the map picture read from a file, the waits
-// logged. Its floors: /bin/true, the least any process costs, and a
-// program that does nothing linked to zelmor-replay's shared libraries
-// (bench/linked_nothing.cpp), what its libraries' loading and start-up
-// cost before any of the game's work; the three take turns. Counters:
+// logged. Its floors: /bin/true, the system's own program that does
+// nothing (linked to the C library, as the system's programs are), and a
+// program that does nothing linked as zelmor-replay is
+// (bench/linked_nothing.cpp: whole where zelmor-replay is, else to its
+// shared libraries), what its start and end cost before any of the game's
+// work; the three take turns. Counters:
 //   median_us  the run's median time (the benchmark's own is its mean)
 //   floor_us   the median time of /bin/true
 //   x_floor    median_us / floor_us

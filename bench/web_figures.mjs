@@ -289,7 +289,7 @@ function writeTables(folder, { game, empty, blank, conditions, wall, task, scrip
     '|---|---|---|',
     `| the game's page | ${spread(game)}, ×${(median(game) / median(blank)).toFixed(2)} the blank canvas | ${(task * 1000).toFixed(1)} ms of browser tasks (${(100 * task / wall).toFixed(2)} %), ${(script * 1000).toFixed(1)} ms of script |`,
     `| the same page with an empty program | ${spread(empty)} | – |`,
-    `| a page that shows a blank canvas drawn once (the floor) | ${spread(blank)} | – |`,
+    `| a page that shows a blank canvas drawn once by a script file of its own (the floor) | ${spread(blank)} | – |`,
     '',
     'The title, the first frame shown, under Chromium\'s emulation of a slow network (and a slower CPU), each ratio'
       + ' against the blank canvas under the same condition; the same loads, medians of the same count.',
@@ -298,7 +298,7 @@ function writeTables(folder, { game, empty, blank, conditions, wall, task, scrip
     `|---|${conditions.map(() => '---|').join('')}`,
     `| the game's page | ${conditions.map((c) => `${spread(c.game)}, ×${(median(c.game) / median(c.blank)).toFixed(2)}`).join(' | ')} |`,
     `| the same page with an empty program | ${conditions.map((c) => spread(c.empty)).join(' | ')} |`,
-    `| a blank canvas drawn once (the floor) | ${conditions.map((c) => spread(c.blank)).join(' | ')} |`,
+    `| a blank canvas drawn once by a script file of its own (the floor) | ${conditions.map((c) => spread(c.blank)).join(' | ')} |`,
     '',
     `The renderer's memory after a garbage collection over ${growth.restarts} restarts by Play again, each game one answer and ESC, `
       + 'its anonymous memory (and its PSS, which also counts the pages of Chromium\'s own code a restart first runs): '
