@@ -10,6 +10,8 @@ import base64
 import hashlib
 import sys
 
+from strip_comments import write_whole
+
 
 def without_comments(style: str) -> str:
     """The style sheet without its /* */ comments (outside its quoted
@@ -69,8 +71,9 @@ def main() -> int:
             print(f"make_page.py: {page_path} must hold {marker} once", file=sys.stderr)
             return 1
     page = page.replace("@STYLE_HASH@", "sha256-" + digest).replace("@STYLE@", style)
-    with open(out_path, "w", encoding="utf-8") as f:
-        f.write(page)
+    if error := write_whole(out_path, page):
+        print(f"make_page.py: {error}", file=sys.stderr)
+        return 1
     return 0
 
 

@@ -1,16 +1,13 @@
-"""Writes a copy of a script without its whole-line comments: the comments
-stay in the source, and the browser gets no byte of them. make_worker.py
-ships the service worker so, through these functions (zelmor.js is made
-small by minify_script.cjs instead).
-
-    python3 strip_comments.py IN.js OUT.js
+"""What the web build's scripts share: a script without its whole-line
+comments, which stay in the source so that the browser gets no byte of
+them (make_worker.py ships the service worker so; zelmor.js is made small
+by minify_script.cjs instead), and a text file written whole (make_worker.py,
+make_page.py).
 
 Only lines that hold nothing but a // comment go, outside a template
-literal; a string continued over lines is refused. OUT is replaced only
-once written whole.
+literal; a string continued over lines is refused.
 """
 import os
-import sys
 
 
 def without_comments(text: str, name: str) -> str:
@@ -45,24 +42,3 @@ def write_whole(out: str, text: str) -> str:
         return f"cannot write {out}: {error}"
     return ""
 
-
-def main() -> int:
-    if len(sys.argv) != 3:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    source, out = sys.argv[1:]
-    with open(source, encoding="utf-8") as f:
-        text = f.read()
-    try:
-        kept = without_comments(text, source)
-    except ValueError as error:
-        print(f"strip_comments.py: {error}", file=sys.stderr)
-        return 1
-    if error := write_whole(out, kept):
-        print(f"strip_comments.py: {error}", file=sys.stderr)
-        return 1
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
